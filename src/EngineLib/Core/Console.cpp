@@ -1,0 +1,79 @@
+#include "Core/Console.h"
+
+#include <cstdio>
+
+namespace
+{
+struct Buffers
+{
+    std::string out;
+    std::string err;
+    bool capture = false;
+};
+
+Buffers& State()
+{
+    static Buffers buffers;
+    return buffers;
+}
+
+void WriteAll(std::FILE* stream, std::string& text)
+{
+    if (text.empty())
+        return;
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+    text.clear();
+}
+} // namespace
+
+namespace Console
+{
+void Out(std::string_view text)
+{
+    State().out.append(text);
+}
+
+void Err(std::string_view text)
+{
+    State().err.append(text);
+}
+
+void Flush()
+{
+    Buffers& s = State();
+    if (s.capture)
+        return;
+    WriteAll(stdout, s.out);
+    WriteAll(stderr, s.err);
+}
+
+void FlushForced()
+{
+    Buffers& s = State();
+    WriteAll(stdout, s.out);
+    WriteAll(stderr, s.err);
+}
+
+void SetCapture(bool capture)
+{
+    Buffers& s = State();
+    s.capture = capture;
+    s.out.clear();
+    s.err.clear();
+}
+
+std::string TakeOut()
+{
+    std::string text;
+    text.swap(State().out);
+    return text;
+}
+
+std::string TakeErr()
+{
+    std::string text;
+    text.swap(State().err);
+    return text;
+}
+} // namespace Console

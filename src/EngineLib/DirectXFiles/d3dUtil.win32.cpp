@@ -1,0 +1,142 @@
+// The one translation unit that defines the Direct3D interface IDs (d3dx12.h needs some that no
+// MinGW library provides): initguid.h must come before every D3D header.
+#include <initguid.h>
+
+#include "DirectXFiles/d3dUtil.win32.h"
+
+#include "Core/Console.h"
+
+#include <comdef.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+using Microsoft::WRL::ComPtr;
+
+namespace
+{
+std::wstring AsWide(const wchar_t* text)
+{
+    return text != nullptr ? std::wstring(text) : std::wstring();
+}
+
+std::wstring AsWide(const char* text)
+{
+    return text != nullptr ? d3dUtil::ToWideString(text) : std::wstring();
+}
+} // namespace
+
+namespace d3dUtil
+{
+std::wstring ToWideString(const std::string& text)
+{
+    std::array<wchar_t, 512> buffer;
+    if (::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, buffer.data(), static_cast<int>(buffer.size())) > 0)
+        return std::wstring(buffer.data());
+    // Longer than the fixed buffer: convert it whole rather than cut it.
+    const int size = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    if (size <= 0)
+        return std::wstring();
+    std::vector<wchar_t> wide(static_cast<size_t>(size));
+    ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), size);
+    return std::wstring(wide.data());
+}
+
+std::string ToNarrowString(const std::wstring& text)
+{
+    const int size = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return std::string();
+    std::vector<char> narrow(static_cast<size_t>(size));
+    ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, narrow.data(), size, nullptr, nullptr);
+    return std::string(narrow.data());
+}
+
+std::wstring ErrorMessageText(int32_t result)
+{
+    const _com_error error(static_cast<HRESULT>(result));
+    return AsWide(error.ErrorMessage());
+}
+
+ComPtr<ID3DBlob> CompileShaderFromFile(const std::wstring& fileName, const D3D_SHADER_MACRO* defines,
+                                       const std::string& entryPoint, const std::string& target)
+{
+    const UINT compileFlags = D3DCOMPILE_DEBUG | D3DCOMPILE_SKIP_OPTIMIZATION;
+
+    ComPtr<ID3DBlob> byteCode;
+    ComPtr<ID3DBlob> errors;
+    const HRESULT hr =
+        ::D3DCompileFromFile(fileName.c_str(), defines, D3D_COMPILE_STANDARD_FILE_INCLUDE, entryPoint.c_str(),
+                             target.c_str(), compileFlags, 0, &byteCode, &errors);
+
+    if (errors != nullptr)
+    {
+        const std::string text(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize());
+        ::OutputDebugStringA(text.c_str());
+    }
+
+    std::error_code ignored;
+    if (!std::filesystem::exists(std::filesystem::path(fileName), ignored))
+        Console::Out("not cool\n");
+
+    CHECK_D3D(hr);
+    return byteCode;
+}
+
+ComPtr<ID3D12Resource> CreateDefaultHeapBuffer(ID3D12Device* device, ID3D12GraphicsCommandList* commandList,
+                                                const void* initData, UINT64 byteSize,
+                                                ComPtr<ID3D12Resource>& uploadBuffer)
+{
+    ComPtr<ID3D12Resource> defaultBuffer;
+
+    const CD3DX12_HEAP_PROPERTIES o(D3D12_HEAP_TYPE_DEFAULT);
+    const CD3DX12_RESOURCE_DESC p = CD3DX12_RESOURCE_DESC::Buffer(byteSize);
+    CHECK_D3D(device->CreateCommittedResource(
+        &o, D3D12_HEAP_FLAG_NONE, &p, D3D12_RESOURCE_STATE_COMMON, nullptr, IID_PPV_ARGS(defaultBuffer.GetAddressOf())));
+
+    const CD3DX12_HEAP_PROPERTIES d(D3D12_HEAP_TYPE_UPLOAD);
+    const CD3DX12_RESOURCE_DESC e = CD3DX12_RESOURCE_DESC::Buffer(byteSize);
+    CHECK_D3D(device->CreateCommittedResource(
+        &d, D3D12_HEAP_FLAG_NONE, &e, D3D12_RESOURCE_STATE_GENERIC_READ, nullptr, IID_PPV_ARGS(uploadBuffer.GetAddressOf())));
+
+    D3D12_SUBRESOURCE_DATA subResourceData = {};
+    subResourceData.pData = initData;
+    subResourceData.RowPitch = static_cast<LONG_PTR>(byteSize);
+    subResourceData.SlicePitch = subResourceData.RowPitch;
+
+    const CD3DX12_RESOURCE_BARRIER toCopyDest = CD3DX12_RESOURCE_BARRIER::Transition(
+        defaultBuffer.Get(), D3D12_RESOURCE_STATE_COMMON, D3D12_RESOURCE_STATE_COPY_DEST);
+    const CD3DX12_RESOURCE_BARRIER toGenericRead = CD3DX12_RESOURCE_BARRIER::Transition(
+        defaultBuffer.Get(), D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_GENERIC_READ);
+
+    commandList->ResourceBarrier(1, &toCopyDest);
+    UpdateSubresources<1>(commandList, defaultBuffer.Get(), uploadBuffer.Get(), 0, 0, 1, &subResourceData);
+    commandList->ResourceBarrier(1, &toGenericRead);
+
+    return defaultBuffer;
+}
+
+ComPtr<ID3DBlob> LoadBinaryFile(const std::wstring& fileName)
+{
+    std::ifstream fin(std::filesystem::path(fileName), std::ios::binary);
+
+    fin.seekg(0, std::ios_base::end);
+    const std::streamoff end = fin ? static_cast<std::streamoff>(fin.tellg()) : 0;
+    const int32_t size = end > 0 ? static_cast<int32_t>(end) : 0;
+    fin.seekg(0, std::ios_base::beg);
+
+    ComPtr<ID3DBlob> blob;
+    CHECK_D3D(D3DCreateBlob(size, blob.GetAddressOf()));
+
+    fin.read(static_cast<char*>(blob->GetBufferPointer()), size);
+    fin.close();
+    return blob;
+}
+
+bool IsVirtualKeyDown(int virtualKeyCode)
+{
+    return (::GetAsyncKeyState(virtualKeyCode) & 0x8000) != 0;
+}
+} // namespace d3dUtil

@@ -1,0 +1,43 @@
+#include "Managers/ApplicationManager.h"
+
+#include "Core/Report.h"
+#include "Managers/DirectXWindowManager.h"
+#include "Platform/Platform.h"
+
+#include <new>
+
+ApplicationManager* ApplicationManager::GetInstance()
+{
+    // Never destroyed: other objects keep the timer's and the flag's addresses until the very end.
+    static ApplicationManager* instance = new ApplicationManager();
+    return instance;
+}
+
+bool ApplicationManager::Init()
+{
+    if (m_IsInitialized)
+        return false;
+    m_Timer = Timer();
+    m_WindowManager = DirectXWindowManager::GetInstance();
+    if (m_WindowManager == nullptr)
+    {
+        ENGINE_REPORT_INIT_FAILURE("Init");
+        m_WindowManager = nullptr;
+        return false;
+    }
+    m_WindowManager->Init(720, 480, L"Engine");
+    m_IsInitialized = true;
+    return true;
+}
+
+void ApplicationManager::InitConsole()
+{
+    Platform::OpenConsole();
+}
+
+void ApplicationManager::Uninit()
+{
+    m_IsInitialized = false;
+    m_IsPaused = false;
+    m_WindowManager = nullptr;
+}

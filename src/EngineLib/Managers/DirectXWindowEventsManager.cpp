@@ -1,0 +1,187 @@
+#include "Managers/DirectXWindowEventsManager.h"
+
+#include "Core/Console.h"
+#include "Core/Report.h"
+#include "Core/Timer.h"
+#include "Managers/ApplicationManager.h"
+#include "Managers/DirectXWindowManager.h"
+#include "Managers/WindowInformation.h"
+#include "Managers/WindowMessages.h"
+
+#include <string>
+
+WindowInformation* DirectXWindowEventsManager::m_WindowInformationPtr = nullptr;
+
+DirectXWindowEventsManager* DirectXWindowEventsManager::GetInstance()
+{
+    static DirectXWindowEventsManager instance;
+    return &instance;
+}
+
+DirectXWindowEventsManager::DirectXWindowEventsManager()
+{
+    Uninit();
+}
+
+DirectXWindowEventsManager::~DirectXWindowEventsManager()
+{
+    Uninit();
+    ENGINE_DESTRUCTION_CHECK(m_IsInitialized, "~DirectXWindowEventsManager");
+}
+
+bool DirectXWindowEventsManager::Init(ID3D12Device** deviceAddress)
+{
+    if (m_IsInitialized)
+        return false;
+    ApplicationManager* app = ApplicationManager::GetInstance();
+    m_AppTimer = app->GetTimer();
+    if (m_AppTimer == nullptr)
+    {
+        ENGINE_REPORT_INIT_FAILURE("Init");
+        return false;
+    }
+    m_AppPaused = app->GetPausedFlag();
+    if (m_AppPaused == nullptr)
+    {
+        ENGINE_REPORT_INIT_FAILURE("Init");
+        return false;
+    }
+    m_DeviceAddress = deviceAddress;
+    if (m_DeviceAddress == nullptr)
+    {
+        ENGINE_REPORT_INIT_FAILURE("Init");
+        return false;
+    }
+    m_WindowManager = DirectXWindowManager::GetInstance();
+    if (m_WindowManager == nullptr)
+    {
+        ENGINE_REPORT_INIT_FAILURE("Init");
+        return false;
+    }
+    m_WindowInformationPtr = DirectXWindowManager::m_WindowInformationPtr;
+    if (m_WindowInformationPtr == nullptr)
+    {
+        ENGINE_REPORT_INIT_FAILURE("Init");
+        return false;
+    }
+    m_IsInitialized = true;
+    return true;
+}
+
+void DirectXWindowEventsManager::Uninit()
+{
+    m_AppTimer = nullptr;
+    m_AppPaused = nullptr;
+    m_WindowManager = nullptr;
+    m_DeviceAddress = nullptr;
+    m_WindowInformationPtr = nullptr;
+    m_IsInitialized = false;
+}
+
+intptr_t DirectXWindowEventsManager::ProcessWindowMessages(WindowHandle hwnd, uint32_t message, uintptr_t wParam,
+                                                           intptr_t lParam)
+{
+    namespace WM = WindowMessage;
+    // Messages can arrive before Init succeeded (or after a failed one): nothing here may then
+    // touch the pointers it would have taken.
+    switch (message)
+    {
+    case WM::Destroy:
+        Platform::PostQuitMessage(0);
+        return 0;
+    case WM::Move:
+        if (m_WindowInformationPtr != nullptr)
+            m_WindowInformationPtr->UpdateFirstPixelPosition();
+        return 0;
+    case WM::Size:
+        OnSize(wParam, lParam);
+        return 0;
+    case WM::Activate:
+        if (m_AppPaused != nullptr && m_AppTimer != nullptr)
+        {
+            if ((wParam & 0xFFFF) == WM::WaInactive)
+            {
+                *m_AppPaused = true;
+                m_AppTimer->Stop();
+            }
+            else
+            {
+                *m_AppPaused = false;
+                m_AppTimer->Start();
+            }
+        }
+        return 0;
+    case WM::GetMinMaxInfo:
+        Platform::SetMinimumTrackingSize(lParam, 200, 200);
+        return 0;
+    case WM::MenuChar:
+        return WM::MenuCharClose;
+    case WM::LButtonDown:
+    case WM::RButtonDown:
+    case WM::MButtonDown:
+        Platform::SetCapture(m_WindowInformationPtr != nullptr ? m_WindowInformationPtr->hwnd : hwnd);
+        return 0;
+    case WM::LButtonUp:
+    case WM::RButtonUp:
+    case WM::MButtonUp:
+        Platform::ReleaseCapture();
+        return 0;
+    case WM::EnterSizeMove:
+    case WM::ExitSizeMove:
+        return 0;
+    default:
+        Console::Err("ProcessWindowMessages(): Message not supported! (" + std::to_string(message) + ")\n");
+        return Platform::DefaultWindowProcedure(hwnd, message, wParam, lParam);
+    }
+}
+
+void DirectXWindowEventsManager::OnSize(uintptr_t wParam, intptr_t lParam)
+{
+    namespace WM = WindowMessage;
+    if (m_WindowInformationPtr == nullptr)
+        return;
+    WindowInformation& window = *m_WindowInformationPtr;
+    window.SetSize(static_cast<uint16_t>(lParam & 0xFFFF), static_cast<uint16_t>((lParam >> 16) & 0xFFFF));
+    if (m_DeviceAddress == nullptr || *m_DeviceAddress == nullptr)
+        return;
+
+    if (wParam == WM::SizeMinimized)
+    {
+        *m_AppPaused = true;
+        window.isMinimized = true;
+        window.isMaximized = false;
+        return;
+    }
+    if (wParam == WM::SizeMaximized)
+    {
+        *m_AppPaused = false;
+        window.isMinimized = false;
+        window.isMaximized = true;
+    }
+    else if (wParam == WM::SizeRestored)
+    {
+        if (window.isMinimized)
+        {
+            *m_AppPaused = false;
+            window.isMinimized = false;
+        }
+        else if (window.isMaximized)
+        {
+            *m_AppPaused = false;
+            window.isMaximized = false;
+        }
+        else if (window.isResizing)
+        {
+            return;
+        }
+    }
+    else
+    {
+        return;
+    }
+    // A zero-sized client area (possible with some window managers even when not minimised) has no
+    // aspect ratio: keep the old buffers until a real size arrives.
+    if (window.width == 0 || window.height == 0)
+        return;
+    m_WindowManager->OnResize();
+}

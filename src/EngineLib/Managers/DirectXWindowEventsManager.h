@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Platform/Platform.h"
+
+#include <cstdint>
+
+struct ID3D12Device;
+struct WindowInformation;
+class DirectXWindowManager;
+class Timer;
+
+// The main window's message handler: closing, moves and resizes, activation, minimum size and
+// mouse capture; every other message is reported and passed to the default procedure.
+class DirectXWindowEventsManager
+{
+public:
+    static DirectXWindowEventsManager* GetInstance();
+
+    DirectXWindowEventsManager();
+    ~DirectXWindowEventsManager();
+    DirectXWindowEventsManager(const DirectXWindowEventsManager&) = delete;
+    DirectXWindowEventsManager& operator=(const DirectXWindowEventsManager&) = delete;
+
+    bool Init(ID3D12Device** deviceAddress);
+    void Uninit();
+    intptr_t ProcessWindowMessages(WindowHandle hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+private:
+    void OnSize(uintptr_t wParam, intptr_t lParam);
+
+    static WindowInformation* m_WindowInformationPtr;
+
+    bool m_IsInitialized = false;
+    Timer* m_AppTimer = nullptr;
+    bool* m_AppPaused = nullptr;
+    DirectXWindowManager* m_WindowManager = nullptr;
+    ID3D12Device** m_DeviceAddress = nullptr;
+};

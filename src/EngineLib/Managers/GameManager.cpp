@@ -1,0 +1,217 @@
+#include "Managers/GameManager.h"
+
+#include "Core/Console.h"
+#include "Core/Entity.h"
+#include "Core/Report.h"
+#include "Managers/ApplicationManager.h"
+#include "Managers/DirectXWindowManager.h"
+#include "Managers/InputsManager.h"
+#include "Managers/SystemsManager.h"
+#include "Platform/Platform.h"
+#include "Scenes/Scene.h"
+
+#include <climits>
+#include <cstdlib>
+
+int32_t GameManager::entityArraySize = 512;
+int32_t GameManager::lastEntityIndex = -1;
+
+GameManager* GameManager::GetInstance()
+{
+    static GameManager instance;
+    return &instance;
+}
+
+GameManager::GameManager()
+{
+    Uninit();
+}
+
+GameManager::~GameManager()
+{
+    Uninit();
+    ENGINE_DESTRUCTION_CHECK(m_IsInitialized, "~GameManager");
+}
+
+bool GameManager::Init()
+{
+    if (m_IsInitialized)
+        return false;
+    ApplicationManager* app = ApplicationManager::GetInstance();
+    m_AppTimer = app->GetTimer();
+    if (m_AppTimer == nullptr)
+    {
+        ENGINE_REPORT_INIT_FAILURE("Init");
+        return false;
+    }
+    m_AppPaused = app->GetPausedFlag();
+    if (m_AppPaused == nullptr)
+    {
+        ENGINE_REPORT_INIT_FAILURE("Init");
+        return false;
+    }
+    // malloc-backed so that growth can keep the block with realloc.
+    m_Entities = static_cast<Entity**>(std::calloc(static_cast<size_t>(entityArraySize), sizeof(Entity*)));
+    if (m_Entities == nullptr)
+    {
+        ENGINE_REPORT_ALLOCATION_FAILURE("Entity*[entityArraySize](nullptr)", "Init");
+        return false;
+    }
+    m_SystemsManager = SystemsManager::GetInstance();
+    if (m_SystemsManager == nullptr)
+    {
+        ENGINE_REPORT_INIT_FAILURE("Init");
+        return false;
+    }
+    m_InputsManager = InputsManager::GetInstance();
+    if (m_InputsManager == nullptr)
+    {
+        ENGINE_REPORT_INIT_FAILURE("Init");
+        return false;
+    }
+    m_SystemsManager->Init();
+    m_InputsManager->Init();
+    m_Timer = Timer();
+    m_IsInitialized = true;
+    return true;
+}
+
+void GameManager::Uninit()
+{
+    if (m_Scene != nullptr)
+    {
+        delete m_Scene;
+        m_Scene = nullptr;
+    }
+    if (m_Entities != nullptr)
+    {
+        std::free(m_Entities);
+        m_Entities = nullptr;
+    }
+    m_EntitiesToAdd.clear();
+    m_EntitiesToRemove.clear();
+    m_AppPaused = nullptr;
+    m_ResizeNeeded = false;
+    m_IsInitialized = false;
+}
+
+void GameManager::Run()
+{
+    m_Timer.Reset();
+    m_SystemsManager->StartSystems(m_Entities);
+    bool quit = false;
+    while (!quit)
+    {
+        quit = Platform::DrainMessages();
+        Frame();
+    }
+    Console::Flush();
+}
+
+void GameManager::Frame()
+{
+    m_Timer.Tick();
+    // Pause check: the world keeps running while the window is inactive or minimised. The frame
+    // timer is not stopped with the window, so honouring the flag would hand the first frame after
+    // a pause the whole pause as its delta (the player would jump), and freezing on focus loss
+    // would stop the demo whenever the pointer leaves the window under focus-follows-mouse.
+    Update();
+    Draw();
+    Console::Flush();
+}
+
+void GameManager::Update()
+{
+    for (Entity* entity : m_EntitiesToAdd)
+    {
+        ++lastEntityIndex;
+        if (m_ResizeNeeded)
+        {
+            entityArraySize *= 2;
+            void* grown = std::realloc(m_Entities, static_cast<size_t>(entityArraySize) * sizeof(Entity*));
+            ENGINE_CHECK(grown != nullptr && "realloc(m_Entities, entityArraySize * sizeof(Entity*)) != nullptr");
+            m_Entities = static_cast<Entity**>(grown);
+            m_SystemsManager->OnEntityArrayMoved(m_Entities);
+            m_ResizeNeeded = false;
+        }
+        m_Entities[lastEntityIndex] = entity;
+        m_SystemsManager->NotifyEntityAdded(entity);
+    }
+    m_EntitiesToAdd.clear();
+
+    DirectXWindowManager* windowManager = DirectXWindowManager::GetInstance();
+    for (Entity* entity : m_EntitiesToRemove)
+    {
+        const int32_t i = entity->index;
+        m_SystemsManager->DestroyComponents(entity);
+        windowManager->RemoveRenderItems(entity);
+        delete entity;
+        if (i != lastEntityIndex)
+        {
+            m_Entities[i] = m_Entities[lastEntityIndex];
+            m_Entities[i]->index = i;
+            m_SystemsManager->SwapComponents(lastEntityIndex, i);
+        }
+        m_Entities[lastEntityIndex] = nullptr;
+        --lastEntityIndex;
+    }
+    m_EntitiesToRemove.clear();
+
+    m_InputsManager->Update();
+    m_SystemsManager->Update();
+    windowManager->Update();
+}
+
+void GameManager::Draw()
+{
+    DirectXWindowManager::GetInstance()->Draw();
+}
+
+void GameManager::AddEntity(Entity* entity)
+{
+    entity->index = lastEntityIndex + 1 + static_cast<int32_t>(m_EntitiesToAdd.size());
+    if (lastEntityIndex + 1 >= entityArraySize - 1 && !m_ResizeNeeded)
+    {
+        const int64_t newArraySize = 2 * static_cast<int64_t>(entityArraySize);
+        ENGINE_CHECK(newArraySize <= INT_MAX);
+        ComponentList** grown = m_SystemsManager->ResizeComponentsArray(
+            static_cast<int32_t>(static_cast<size_t>(newArraySize) * sizeof(Entity*)));
+        ENGINE_CHECK(grown != nullptr &&
+                     "m_SystemsManager->ResizeComponentsArray(newArraySize * sizeof(Entity*)) != nullptr");
+        m_ResizeNeeded = true;
+    }
+    m_EntitiesToAdd.push_back(entity);
+}
+
+void GameManager::DestroyEntity(Entity* entity)
+{
+    m_EntitiesToRemove.push_back(entity);
+}
+
+void GameManager::Shutdown()
+{
+    for (int32_t i = lastEntityIndex; i >= 0 && m_Entities != nullptr; --i)
+        m_EntitiesToRemove.push_back(m_Entities[i]);
+    // Queued additions already own a component-list slot (their future index).
+    for (Entity* entity : m_EntitiesToAdd)
+        m_EntitiesToRemove.push_back(entity);
+    m_EntitiesToAdd.clear();
+    SystemsManager* systems = SystemsManager::GetInstance();
+    DirectXWindowManager* windowManager = DirectXWindowManager::GetInstance();
+    for (Entity* entity : m_EntitiesToRemove)
+    {
+        if (systems->GetComponentsArray() != nullptr)
+            systems->DestroyComponents(entity);
+        windowManager->RemoveRenderItems(entity);
+        delete entity;
+    }
+    m_EntitiesToRemove.clear();
+    lastEntityIndex = -1;
+    entityArraySize = 512;
+    Uninit();
+    systems->Shutdown();
+    InputsManager::GetInstance()->Uninit();
+    m_AppTimer = nullptr;
+    m_SystemsManager = nullptr;
+    m_InputsManager = nullptr;
+}

@@ -1,0 +1,189 @@
+#include "Managers/InputsManager.h"
+
+#include "Core/Console.h"
+#include "Core/Report.h"
+#include "Managers/DirectXWindowManager.h"
+#include "Managers/WindowInformation.h"
+
+InputsManager* InputsManager::GetInstance()
+{
+    static InputsManager instance;
+    return &instance;
+}
+
+InputsManager::InputsManager()
+{
+    Uninit();
+}
+
+InputsManager::~InputsManager()
+{
+    Uninit();
+    ENGINE_DESTRUCTION_CHECK(m_IsInitialized, "~InputsManager");
+}
+
+bool InputsManager::Init()
+{
+    if (m_IsInitialized)
+        return false;
+    m_IsInitialized = true;
+    return true;
+}
+
+void InputsManager::Uninit()
+{
+    for (KeyEventStructure& record : m_KeyEvents)
+        record = KeyEventStructure{};
+    m_IsInitialized = false;
+}
+
+void InputsManager::Update()
+{
+    if (m_IsInitialized)
+    {
+        for (int keyCode = 0; keyCode < KeyCount; ++keyCode)
+            PollKey(keyCode);
+    }
+    UpdateMouse();
+}
+
+void InputsManager::PollKey(int keyCode)
+{
+    KeyEventStructure& record = m_KeyEvents[static_cast<size_t>(keyCode)];
+    const Key key = static_cast<Key>(keyCode);
+    const bool down = (Platform::GetAsyncKeyState(keyCode) & 0x8000) != 0;
+    if (down)
+    {
+        if (record.state == KeyState::Pressed || record.state == KeyState::Held)
+        {
+            record.state = KeyState::Held;
+        }
+        else
+        {
+            record.state = KeyState::Pressed;
+            if (record.hasPressedEvent)
+                InvokeEvent(record.pressedEvent, key);
+        }
+        if (record.hasHeldEvent)
+            InvokeEvent(record.heldEvent, key);
+    }
+    else if (record.state == KeyState::Pressed || record.state == KeyState::Held)
+    {
+        record.state = KeyState::Released;
+        if (record.hasReleasedEvent)
+            InvokeEvent(record.releasedEvent, key);
+    }
+    else
+    {
+        record.state = KeyState::None;
+    }
+}
+
+void InputsManager::UpdateMouse()
+{
+    const Point previousMousePos = m_MousePosition;
+    Platform::GetCursorPos(m_MousePosition);
+    if (m_MousePosition.x != previousMousePos.x || m_MousePosition.y != previousMousePos.y)
+        InvokeEvent(m_KeyEvents[static_cast<size_t>(Key::MouseMove)].heldEvent, Key::MouseMove);
+}
+
+void InputsManager::InvokeEvent(const std::function<void(Key)>& event, Key key)
+{
+    if (!event)
+    {
+        Console::Err("InputsManager(): Event function is null, cannot call this event.\n");
+        return;
+    }
+    event(key);
+}
+
+std::function<void(Key)>* InputsManager::SelectSlot(KeyEventStructure& record, Key key, KeyState state,
+                                                    bool*& hasFlag)
+{
+    if (key == Key::MouseMove)
+        state = KeyState::Held;
+    switch (state)
+    {
+    case KeyState::Pressed:
+        hasFlag = &record.hasPressedEvent;
+        return &record.pressedEvent;
+    case KeyState::Held:
+        hasFlag = &record.hasHeldEvent;
+        return &record.heldEvent;
+    case KeyState::Released:
+        hasFlag = &record.hasReleasedEvent;
+        return &record.releasedEvent;
+    default:
+        Console::Err("InputsManager::RegisterEventToKey(): Invalid KeyState.\n");
+        return nullptr;
+    }
+}
+
+void InputsManager::RegisterEventToKey(Key key, KeyState state, const std::function<void(Key)>& event)
+{
+    if (!event)
+    {
+        Console::Err("RegisterEventToKey: Event function is null!\n");
+        return;
+    }
+    bool* hasFlag = nullptr;
+    if (std::function<void(Key)>* slot = SelectSlot(GetKeyEventStructure(key), key, state, hasFlag))
+    {
+        *slot = event;
+        *hasFlag = true;
+    }
+}
+
+void InputsManager::UnregisterEventFromKey(Key key, KeyState state)
+{
+    bool* hasFlag = nullptr;
+    if (std::function<void(Key)>* slot = SelectSlot(GetKeyEventStructure(key), key, state, hasFlag))
+    {
+        *slot = nullptr;
+        *hasFlag = false;
+    }
+}
+
+void InputsManager::ClearKeyEvents(Key key)
+{
+    KeyEventStructure& record = GetKeyEventStructure(key);
+    record.pressedEvent = nullptr;
+    record.heldEvent = nullptr;
+    record.releasedEvent = nullptr;
+    record.hasPressedEvent = false;
+    record.hasHeldEvent = false;
+    record.hasReleasedEvent = false;
+}
+
+KeyEventStructure& InputsManager::GetKeyEventStructure(Key key)
+{
+    ENGINE_ASSERT(static_cast<int>(key) < KeyCount, "GetKeyEventStructure",
+                  "InputsManager::GetGeyEventStructure(): Key out of range.");
+    return m_KeyEvents[static_cast<uint8_t>(key)];
+}
+
+bool InputsManager::IsKeyDown(Key key) const
+{
+    KeyState state = GetKeyState(key);
+    return state == KeyState::Pressed || state == KeyState::Held;
+}
+
+Point InputsManager::GetMousePosition(bool clampToWindow) const
+{
+    if (!clampToWindow)
+        return m_MousePosition;
+    const WindowInformation* window = DirectXWindowManager::m_WindowInformationPtr;
+    if (window == nullptr)
+        return m_MousePosition;
+    Point clampedPos{m_MousePosition.x - window->firstPixelPosition.x,
+                     m_MousePosition.y - window->firstPixelPosition.y};
+    if (clampedPos.x < 0)
+        clampedPos.x = 0;
+    else if (clampedPos.x > window->width)
+        clampedPos.x = window->width;
+    if (clampedPos.y < 0)
+        clampedPos.y = 0;
+    else if (clampedPos.y > window->height)
+        clampedPos.y = window->height;
+    return clampedPos;
+}

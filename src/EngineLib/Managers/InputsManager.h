@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Managers/Key.h"
+#include "Platform/Platform.h"
+
+#include <array>
+#include <functional>
+
+using Zelk::Key;
+using Zelk::KeyState;
+
+// One key's edge state and the callbacks registered on its edges.
+struct KeyEventStructure
+{
+    bool hasPressedEvent = false;
+    bool hasHeldEvent = false;
+    bool hasReleasedEvent = false;
+    KeyState state = KeyState::None;
+    std::function<void(Key)> pressedEvent;
+    std::function<void(Key)> heldEvent;
+    std::function<void(Key)> releasedEvent;
+};
+
+// Polls every key code and the cursor once per frame, runs the per-key edge state machine and
+// calls the registered callbacks (ascending key order, cursor movement last).
+class InputsManager
+{
+public:
+    static constexpr int KeyCount = 256;
+
+    static InputsManager* GetInstance();
+
+    InputsManager();
+    ~InputsManager();
+    InputsManager(const InputsManager&) = delete;
+    InputsManager& operator=(const InputsManager&) = delete;
+
+    bool Init();
+    void Uninit();
+    void Update();
+
+    void RegisterEventToKey(Key key, KeyState state, const std::function<void(Key)>& event);
+    void UnregisterEventFromKey(Key key, KeyState state);
+    void ClearKeyEvents(Key key);
+    KeyEventStructure& GetKeyEventStructure(Key key);
+    KeyState GetKeyState(Key key) const { return m_KeyEvents[static_cast<uint8_t>(key)].state; }
+    bool IsKeyDown(Key key) const;
+    Point GetMousePosition(bool clampToWindow) const;
+
+private:
+    void PollKey(int keyCode);
+    void UpdateMouse();
+    static void InvokeEvent(const std::function<void(Key)>& event, Key key);
+    // The callback slot a registration on (key, state) targets; null for an invalid state.
+    std::function<void(Key)>* SelectSlot(KeyEventStructure& record, Key key, KeyState state, bool*& hasFlag);
+
+    bool m_IsInitialized = false;
+    std::array<KeyEventStructure, KeyCount> m_KeyEvents{};
+    Point m_MousePosition{};
+};

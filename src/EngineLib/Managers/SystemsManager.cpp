@@ -1,0 +1,203 @@
+#include "Managers/SystemsManager.h"
+
+#include "Core/Report.h"
+#include "Core/Transform.h"
+#include "Managers/GameManager.h"
+#include "Systems/CameraSystem.h"
+#include "Systems/CollisionsSystem.h"
+#include "Systems/HealthSystem.h"
+#include "Systems/ScriptsSystem.h"
+
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+SystemsManager* SystemsManager::s_Instance = nullptr;
+
+SystemsManager* SystemsManager::GetInstance()
+{
+    static SystemsManager instance;
+    return &instance;
+}
+
+SystemsManager::SystemsManager()
+{
+    s_Instance = this;
+    Uninit();
+}
+
+SystemsManager::~SystemsManager()
+{
+    Uninit();
+    ENGINE_DESTRUCTION_CHECK(m_IsInitialized, "~SystemsManager");
+    s_Instance = nullptr;
+}
+
+void SystemsManager::ForgetSystem(ECSystem* system)
+{
+    if (s_Instance == nullptr)
+        return;
+    for (ECSystem*& slot : s_Instance->m_Systems)
+    {
+        if (slot == system)
+            slot = nullptr;
+    }
+}
+
+bool SystemsManager::Init()
+{
+    if (m_IsInitialized)
+        return false;
+
+    AddSystem<ScriptsSystem>();
+    AddSystem<HealthSystem>();
+    AddSystem<CollisionsSystem>();
+    AddSystem<CameraSystem>();
+
+    m_GameManager = GameManager::GetInstance();
+    if (m_GameManager == nullptr)
+    {
+        ENGINE_REPORT_INIT_FAILURE("Init");
+        m_GameManager = nullptr;
+        return false;
+    }
+    m_Entities = m_GameManager->GetEntities();
+    if (m_Entities == nullptr)
+    {
+        ENGINE_REPORT_INIT_FAILURE("Init");
+        m_Entities = nullptr;
+        return false;
+    }
+    // malloc-backed so that growth can keep the block with realloc.
+    size_t bytes = static_cast<size_t>(GameManager::entityArraySize) * sizeof(ComponentList*);
+    m_ComponentsArray = static_cast<ComponentList**>(std::calloc(1, bytes));
+    if (m_ComponentsArray == nullptr)
+    {
+        ENGINE_REPORT_ALLOCATION_FAILURE("std::list<Component*>*[m_GameManager->entityArraySize](nullptr)", "Init");
+        return false;
+    }
+    m_IsInitialized = true;
+    return true;
+}
+
+void SystemsManager::Uninit()
+{
+    if (m_IsInitialized)
+    {
+        for (ECSystem* system : m_Systems)
+        {
+            if (system != nullptr)
+                system->Uninit();
+        }
+    }
+    m_GameManager = nullptr;
+    m_Systems.fill(nullptr);
+    m_Entities = nullptr;
+    m_IsInitialized = false;
+}
+
+Component* SystemsManager::GetComponentByFlag(Entity* entity, uint32_t flag) const
+{
+    if ((entity->componentMask & flag) == 0)
+        return nullptr;
+    ComponentList* list = m_ComponentsArray[entity->index];
+    if (list == nullptr)
+        return nullptr;
+    for (Component* component : *list)
+    {
+        if (component->GetType() == flag)
+            return component;
+    }
+    return nullptr;
+}
+
+ComponentList** SystemsManager::ResizeComponentsArray(int32_t newSizeInBytes)
+{
+    void* grown = std::realloc(m_ComponentsArray, static_cast<size_t>(newSizeInBytes));
+    if (grown == nullptr)
+        return nullptr;
+    m_ComponentsArray = static_cast<ComponentList**>(grown);
+    for (ECSystem* system : m_Systems)
+    {
+        if (system != nullptr)
+            system->OnArraysMoved(m_Entities, m_ComponentsArray);
+    }
+    return m_ComponentsArray;
+}
+
+void SystemsManager::OnEntityArrayMoved(Entity** entities)
+{
+    m_Entities = entities;
+    for (ECSystem* system : m_Systems)
+    {
+        if (system != nullptr)
+            system->OnArraysMoved(m_Entities, m_ComponentsArray);
+    }
+}
+
+void SystemsManager::StartSystems(Entity** entities)
+{
+    m_Entities = entities;
+    for (ECSystem* system : m_Systems)
+    {
+        if (system != nullptr)
+            system->Start(entities, m_ComponentsArray);
+    }
+}
+
+void SystemsManager::NotifyEntityAdded(Entity* entity)
+{
+    for (ECSystem* system : m_Systems)
+    {
+        if (system != nullptr)
+            system->OnEntityAdded(entity);
+    }
+}
+
+void SystemsManager::DestroyComponents(Entity* entity)
+{
+    ComponentList*& list = m_ComponentsArray[entity->index];
+    if (list != nullptr)
+    {
+        for (Component* component : *list)
+        {
+            if (ECSystem* system = m_Systems.at(MiscUtils::GetBitIndex(component->GetType())))
+                system->OnComponentRemoved(entity, component);
+            delete component;
+        }
+        delete list;
+    }
+    list = nullptr;
+}
+
+void SystemsManager::SwapComponents(int32_t a, int32_t b)
+{
+    std::swap(m_ComponentsArray[a], m_ComponentsArray[b]);
+}
+
+void SystemsManager::Update()
+{
+    const int32_t last = GameManager::lastEntityIndex;
+    for (int32_t i = 0; i <= last; ++i)
+        m_Entities[i]->transform->UpdateTransformMatrix();
+    for (ECSystem* system : m_Systems)
+    {
+        if (system != nullptr)
+            system->Update();
+    }
+}
+
+void SystemsManager::Shutdown()
+{
+    for (ECSystem* system : m_Systems)
+    {
+        if (system != nullptr)
+        {
+            system->Uninit();
+            system->ECSystem::Uninit();
+        }
+    }
+    Uninit();
+    std::free(m_ComponentsArray);
+    m_ComponentsArray = nullptr;
+}

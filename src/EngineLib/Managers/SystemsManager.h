@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Components/Component.h"
+#include "Core/Entity.h"
+#include "Core/MiscUtils.h"
+#include "Systems/ECSystem.h"
+
+#include <array>
+#include <cstdint>
+
+class GameManager;
+
+// Owns the component lists and the components, and the fixed table of systems updated every
+// frame in table order.
+class SystemsManager
+{
+public:
+    static constexpr int SystemSlots = 6;
+
+    static SystemsManager* GetInstance();
+
+    SystemsManager();
+    ~SystemsManager();
+    SystemsManager(const SystemsManager&) = delete;
+    SystemsManager& operator=(const SystemsManager&) = delete;
+
+    bool Init();
+    void Uninit();
+
+    template <typename TSystem>
+    void AddSystem();
+
+    template <typename T>
+    T* AddComponent(Entity* entity);
+    template <typename T>
+    T* GetComponent(Entity* entity) const;
+    template <typename T>
+    bool HasComponent(Entity* entity) const
+    {
+        return (entity->componentMask & T::typeFlag) != 0;
+    }
+    bool HasAnyComponent(Entity* entity) const { return entity->componentMask != 0; }
+    // Looks a component up by its type flag (any collider shape shares one flag).
+    Component* GetComponentByFlag(Entity* entity, uint32_t flag) const;
+
+    ComponentList** ResizeComponentsArray(int32_t newSizeInBytes);
+    void StartSystems(Entity** entities);
+    void NotifyEntityAdded(Entity* entity);
+    void DestroyComponents(Entity* entity);
+    void SwapComponents(int32_t a, int32_t b);
+    void Update();
+
+    // The game manager's entity array moved after growth.
+    void OnEntityArrayMoved(Entity** entities);
+
+    ECSystem* GetSystem(int position) const { return m_Systems.at(static_cast<size_t>(position)); }
+    ComponentList** GetComponentsArray() const { return m_ComponentsArray; }
+    // Uninitialises every system completely (base part included) and this manager, and
+    // releases the component-list array; the lists must already be destroyed.
+    void Shutdown();
+
+    // Called by a system's destructor so the manager never calls into a destroyed system.
+    static void ForgetSystem(ECSystem* system);
+
+private:
+    static SystemsManager* s_Instance;
+
+    bool m_IsInitialized = false;
+    std::array<ECSystem*, SystemSlots> m_Systems{};
+    GameManager* m_GameManager = nullptr;
+    Entity** m_Entities = nullptr;
+    ComponentList** m_ComponentsArray = nullptr;
+};
+
+template <typename TSystem>
+void SystemsManager::AddSystem()
+{
+    TSystem* system = TSystem::GetInstance();
+    system->Init();
+    m_Systems.at(system->GetOrder()) = system;
+}
+
+template <typename T>
+T* SystemsManager::AddComponent(Entity* entity)
+{
+    if (HasAnyComponent(entity))
+    {
+        if (T* existing = GetComponent<T>(entity))
+            return existing;
+    }
+    else
+    {
+        m_ComponentsArray[entity->index] = new ComponentList();
+    }
+    T* component = new T();
+    m_ComponentsArray[entity->index]->push_back(component);
+    entity->componentMask |= T::typeFlag;
+    if (ECSystem* system = m_Systems.at(MiscUtils::GetBitIndex(T::typeFlag)))
+        system->OnComponentAdded(entity);
+    return component;
+}
+
+template <typename T>
+T* SystemsManager::GetComponent(Entity* entity) const
+{
+    return static_cast<T*>(GetComponentByFlag(entity, T::typeFlag));
+}

@@ -1,0 +1,20 @@
+#include "Managers/WindowInformation.h"
+
+#include "Core/Console.h"
+
+void WindowInformation::SetSize(uint16_t newWidth, uint16_t newHeight)
+{
+    width = newWidth;
+    halfWidth = static_cast<uint16_t>(newWidth / 2);
+    height = newHeight;
+    halfHeight = static_cast<uint16_t>(newHeight / 2);
+    aspectRatio = static_cast<float>(newWidth) / static_cast<float>(newHeight);
+    UpdateFirstPixelPosition();
+}
+
+void WindowInformation::UpdateFirstPixelPosition()
+{
+    firstPixelPosition = Point{0, 0};
+    if (!Platform::ClientToScreen(hwnd, firstPixelPosition))
+        Console::Err("WindowInformation::UpdateFirstPixelPosition(): ClientToScreen failed.\n");
+}

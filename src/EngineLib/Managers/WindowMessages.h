@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+// The window messages and parameters the engine reacts to (values of the Win32 API).
+namespace WindowMessage
+{
+constexpr uint32_t Destroy = 0x0002;
+constexpr uint32_t Move = 0x0003;
+constexpr uint32_t Size = 0x0005;
+constexpr uint32_t Activate = 0x0006;
+constexpr uint32_t GetMinMaxInfo = 0x0024;
+constexpr uint32_t MenuChar = 0x0120;
+constexpr uint32_t LButtonDown = 0x0201;
+constexpr uint32_t LButtonUp = 0x0202;
+constexpr uint32_t RButtonDown = 0x0204;
+constexpr uint32_t RButtonUp = 0x0205;
+constexpr uint32_t MButtonDown = 0x0207;
+constexpr uint32_t MButtonUp = 0x0208;
+constexpr uint32_t EnterSizeMove = 0x0231;
+constexpr uint32_t ExitSizeMove = 0x0232;
+
+constexpr uintptr_t WaInactive = 0;
+constexpr uintptr_t SizeRestored = 0;
+constexpr uintptr_t SizeMinimized = 1;
+constexpr uintptr_t SizeMaximized = 2;
+constexpr intptr_t MenuCharClose = 0x10000;
+} // namespace WindowMessage

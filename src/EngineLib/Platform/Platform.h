@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The few operating-system services the portable engine uses. Engine.exe implements them with
+// Win32 (Platform.win32.cpp); native builds use a headless stand-in whose state tests set
+// (Platform.headless.cpp, HeadlessPlatform.h).
+
+using WindowHandle = void*;
+
+// Same layout as a Win32 POINT.
+struct Point
+{
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+namespace Platform
+{
+int64_t QueryPerformanceCounter();
+int64_t QueryPerformanceFrequency();
+
+// Bit 15 set while the key of the virtual-key code is down (mouse buttons included).
+int16_t GetAsyncKeyState(int virtualKey);
+bool GetCursorPos(Point& position);
+bool SetCursorPos(int x, int y);
+// Returns the new display counter, like Win32 ShowCursor.
+int ShowCursor(bool show);
+bool ClientToScreen(WindowHandle window, Point& point);
+
+// Removes and dispatches every pending window message; true when the quit message was among them.
+bool DrainMessages();
+void PostQuitMessage(int exitCode);
+void SetCapture(WindowHandle window);
+void ReleaseCapture();
+intptr_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Writes the minimum tracking size into the MINMAXINFO that lParam of WM_GETMINMAXINFO points to.
+void SetMinimumTrackingSize(intptr_t lParam, int32_t width, int32_t height);
+void SleepMilliseconds(uint32_t milliseconds);
+
+// Allocates a console and attaches standard output and input to it, except a stream that is
+// already redirected to a file or a pipe, which keeps its target so its lines can be captured.
+void OpenConsole();
+
+// The per-user local application-data folder in UTF-8; empty when it cannot be found.
+bool GetLocalAppDataFolder(std::string& path);
+
+// True when a person may be watching: standard error is not redirected and CI is not set.
+bool IsInteractive();
+// A blocking error box; callers check IsInteractive first.
+void ShowErrorBox(const std::string& text);
+
+[[noreturn]] void AbortProcess();
+} // namespace Platform

@@ -1,0 +1,164 @@
+#include "Platform/Platform.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace Platform
+{
+int64_t QueryPerformanceCounter()
+{
+    LARGE_INTEGER value;
+    ::QueryPerformanceCounter(&value);
+    return value.QuadPart;
+}
+
+int64_t QueryPerformanceFrequency()
+{
+    LARGE_INTEGER value;
+    ::QueryPerformanceFrequency(&value);
+    return value.QuadPart;
+}
+
+int16_t GetAsyncKeyState(int virtualKey)
+{
+    return static_cast<int16_t>(::GetAsyncKeyState(virtualKey));
+}
+
+bool GetCursorPos(Point& position)
+{
+    POINT p{position.x, position.y};
+    BOOL ok = ::GetCursorPos(&p);
+    position = Point{p.x, p.y};
+    return ok != FALSE;
+}
+
+bool SetCursorPos(int x, int y)
+{
+    return ::SetCursorPos(x, y) != FALSE;
+}
+
+int ShowCursor(bool show)
+{
+    return ::ShowCursor(show ? TRUE : FALSE);
+}
+
+bool ClientToScreen(WindowHandle window, Point& point)
+{
+    POINT p{point.x, point.y};
+    BOOL ok = ::ClientToScreen(static_cast<HWND>(window), &p);
+    point = Point{p.x, p.y};
+    return ok != FALSE;
+}
+
+bool DrainMessages()
+{
+    bool quit = false;
+    MSG msg{};
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        if (msg.message == WM_QUIT)
+            quit = true;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    return quit;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    ::PostQuitMessage(exitCode);
+}
+
+void SetCapture(WindowHandle window)
+{
+    ::SetCapture(static_cast<HWND>(window));
+}
+
+void ReleaseCapture()
+{
+    ::ReleaseCapture();
+}
+
+intptr_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    return ::DefWindowProcW(static_cast<HWND>(window), message, wParam, lParam);
+}
+
+void SetMinimumTrackingSize(intptr_t lParam, int32_t width, int32_t height)
+{
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    info->ptMinTrackSize.x = width;
+    info->ptMinTrackSize.y = height;
+}
+
+void SleepMilliseconds(uint32_t milliseconds)
+{
+    ::Sleep(milliseconds);
+}
+
+static bool IsRedirected(DWORD stdHandle)
+{
+    HANDLE handle = ::GetStdHandle(stdHandle);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD type = ::GetFileType(handle);
+    return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+}
+
+void OpenConsole()
+{
+    const bool keepOutput = IsRedirected(STD_OUTPUT_HANDLE);
+    const bool keepInput = IsRedirected(STD_INPUT_HANDLE);
+    ::AllocConsole();
+    if (!keepOutput)
+        std::freopen("CONOUT$", "w", stdout);
+    if (!keepInput)
+        std::freopen("CONIN$", "r", stdin);
+}
+
+bool GetLocalAppDataFolder(std::string& path)
+{
+    PWSTR wide = nullptr;
+    if (FAILED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &wide)))
+        return false;
+    int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 1, '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, buffer.data(), size, nullptr, nullptr);
+    ::CoTaskMemFree(wide);
+    path = buffer.data();
+    return true;
+}
+
+bool IsInteractive()
+{
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && ci[0] != '\0')
+        return false;
+    HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (err == nullptr || err == INVALID_HANDLE_VALUE)
+        return true;
+    DWORD type = ::GetFileType(err);
+    return type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE;
+}
+
+void ShowErrorBox(const std::string& text)
+{
+    int size = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::vector<wchar_t> wide(size > 0 ? static_cast<size_t>(size) : 1, L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), size);
+    ::MessageBoxW(nullptr, wide.data(), L"Engine", MB_OK | MB_ICONERROR);
+}
+
+void AbortProcess()
+{
+    // No "abnormal termination" box: a crashed engine must not wait for a click.
+    ::ExitProcess(3);
+}
+} // namespace Platform

@@ -1,0 +1,68 @@
+#include "Systems/CameraSystem.h"
+
+#include "Components/CameraComponent.h"
+#include "Core/Entity.h"
+#include "Core/Report.h"
+#include "Managers/SystemsManager.h"
+
+CameraSystem* CameraSystem::GetInstance()
+{
+    static CameraSystem instance;
+    return &instance;
+}
+
+CameraSystem::CameraSystem()
+{
+    CameraSystem::Uninit();
+}
+
+CameraSystem::~CameraSystem()
+{
+    CameraSystem::Uninit();
+    ENGINE_DESTRUCTION_CHECK(m_IsInitialized, "~CameraSystem");
+}
+
+bool CameraSystem::Init()
+{
+    ECSystem::Init();
+    if (m_IsInitialized)
+        return false;
+    m_ComponentType = CameraComponent::typeFlag;
+    m_Order = 3;
+    m_IsInitialized = true;
+    return true;
+}
+
+void CameraSystem::Uninit()
+{
+    ECSystem::Uninit();
+    // The component belongs to its entity's component list, which deletes it; only forget it.
+    m_ActiveCamera = nullptr;
+    m_IsInitialized = false;
+}
+
+void CameraSystem::OnComponentAdded(Entity* entity)
+{
+    ECSystem::OnComponentAdded(entity);
+    if (CameraComponent* camera = SystemsManager::GetInstance()->GetComponent<CameraComponent>(entity))
+        camera->targetEntity = entity;
+}
+
+void CameraSystem::OnComponentRemoved(Entity*, Component* component)
+{
+    if (component == m_ActiveCamera)
+        m_ActiveCamera = nullptr;
+}
+
+void CameraSystem::Update()
+{
+    CameraComponent* camera = m_ActiveCamera;
+    // A following camera without a target has nothing to follow: leave it where it is.
+    if (camera == nullptr || !camera->isFollowing || camera->targetEntity == nullptr)
+        return;
+    const Transform& target = *camera->targetEntity->transform;
+    glm::vec3 newCameraPos = target.GetPosition() - target.GetForwardVector() * camera->followDistance;
+    camera->transform.CopyRotation(target);
+    camera->transform.SetPosition(newCameraPos);
+    camera->transform.UpdateTransformMatrix();
+}

@@ -1,0 +1,69 @@
+#include "Systems/ScriptsSystem.h"
+
+#include "Core/Entity.h"
+#include "Core/Report.h"
+#include "Core/Script.h"
+#include "Managers/GameManager.h"
+#include "Scenes/Scene.h"
+
+ScriptsSystem* ScriptsSystem::GetInstance()
+{
+    static ScriptsSystem instance;
+    return &instance;
+}
+
+ScriptsSystem::ScriptsSystem()
+{
+    ScriptsSystem::Uninit();
+}
+
+ScriptsSystem::~ScriptsSystem()
+{
+    ScriptsSystem::Uninit();
+    ENGINE_DESTRUCTION_CHECK(m_IsInitialized, "~ScriptsSystem");
+}
+
+bool ScriptsSystem::Init()
+{
+    ECSystem::Init();
+    if (m_IsInitialized)
+        return false;
+    m_ComponentType = 1;
+    m_Order = 0;
+    m_SceneScript = nullptr;
+    m_IsInitialized = true;
+    return true;
+}
+
+void ScriptsSystem::Uninit()
+{
+    m_SceneScript = nullptr;
+    m_IsInitialized = false;
+}
+
+void ScriptsSystem::Start(Entity** entities, ComponentList** components)
+{
+    ECSystem::Start(entities, components);
+    Scene* scene = GameManager::GetInstance()->GetScene();
+    m_SceneScript = scene != nullptr ? scene->GetScript() : nullptr;
+    if (m_SceneScript != nullptr)
+        m_SceneScript->Start();
+}
+
+void ScriptsSystem::OnEntityAdded(Entity* entity)
+{
+    if (entity->script != nullptr)
+        entity->script->Start();
+}
+
+void ScriptsSystem::Update()
+{
+    if (m_SceneScript != nullptr)
+        m_SceneScript->Update();
+    const int32_t last = GameManager::lastEntityIndex;
+    for (int32_t i = 0; i <= last; ++i)
+    {
+        if (EntityScript* script = m_Entities[i]->script)
+            script->Update();
+    }
+}

@@ -1,0 +1,103 @@
+#include "PlayerScript.h"
+
+#include "Components/CameraComponent.h"
+#include "Core/Console.h"
+#include "Core/Entity.h"
+#include "Core/Transform.h"
+#include "Managers/DirectXWindowManager.h"
+#include "Managers/GameManager.h"
+#include "Managers/WindowInformation.h"
+#include "Systems/CameraSystem.h"
+
+void PlayerScript::Start()
+{
+    m_InputsManager = InputsManager::GetInstance();
+}
+
+void PlayerScript::Update()
+{
+    // Registered again every frame: each registration replaces the previous frame's callback.
+    const Key movementKeys[] = {Key::Z, Key::D, Key::S, Key::Q};
+    for (Key key : movementKeys)
+        m_InputsManager->RegisterEventToKey(key, KeyState::Held, [this](Key k) { OnMovementKey(k); });
+    m_InputsManager->RegisterEventToKey(Key::MouseMove, KeyState::Held, [this](Key k) { OnMouseMove(k); });
+}
+
+void PlayerScript::OnDestroy()
+{
+    Console::Out("Player destroyed\n");
+}
+
+void PlayerScript::OnCollision(CollisionResult)
+{
+    Console::Out("Colliding ...\n");
+}
+
+void PlayerScript::OnMovementKey(Key key)
+{
+    Transform* transform = m_Entity->transform;
+    glm::vec3 directionalVector(0.0f);
+    switch (key)
+    {
+    case Key::Z:
+        directionalVector = transform->GetForwardVector();
+        break;
+    case Key::D:
+        directionalVector = transform->GetRightVector();
+        break;
+    case Key::Q:
+        directionalVector = transform->GetLeftVector();
+        break;
+    case Key::S:
+        directionalVector = transform->GetBackwardVector();
+        break;
+    default:
+        break;
+    }
+    directionalVector = directionalVector * m_Speed * GameManager::GetInstance()->GetDeltaTime();
+    glm::vec3 newPosition = transform->GetPosition() + directionalVector;
+    transform->SetPosition(newPosition);
+}
+
+void PlayerScript::OnMouseMove(Key)
+{
+    CameraComponent* camera = CameraSystem::GetInstance()->GetActiveCamera();
+    if (camera == nullptr)
+        return;
+    DirectXWindowManager* windowManager = DirectXWindowManager::GetInstance();
+    WindowInformation* window = DirectXWindowManager::m_WindowInformationPtr;
+    const bool locked = windowManager->IsMouseLocked();
+
+    Point lastMousePos = m_InputsManager->GetMousePosition(true);
+    lastMousePos.x += window->firstPixelPosition.x;
+    lastMousePos.y += window->firstPixelPosition.y;
+
+    if (m_InputsManager->IsKeyDown(Key::LeftMouseButton) || locked)
+    {
+        float yaw = LookSensitivity * static_cast<float>(lastMousePos.x - m_LastMousePosition.x);
+        const float pitch = LookSensitivity * static_cast<float>(lastMousePos.y - m_LastMousePosition.y);
+        // Keep the horizontal direction the same to the user when the view is upside down.
+        const glm::vec3 up = camera->transform.GetUpVector();
+        if (!(up.x + up.y + up.z > 0.0f))
+            yaw = -yaw;
+        if (camera->targetEntity != nullptr)
+            camera->targetEntity->transform->LocalRotate(pitch, yaw, 0.0f);
+        Console::Out(camera->transform.ToString(false, true, false, false, false, false) + "\n");
+    }
+    else if (m_InputsManager->IsKeyDown(Key::RightMouseButton))
+    {
+        camera->followDistance += ZoomSensitivity * static_cast<float>(lastMousePos.y - m_LastMousePosition.y);
+        Console::Out(camera->transform.ToString(true, false, false, false, false, false) + "\n");
+    }
+
+    if (locked)
+    {
+        window->UpdateFirstPixelPosition();
+        m_LastMousePosition = Point{window->firstPixelPosition.x + window->halfWidth,
+                                    window->firstPixelPosition.y + window->halfHeight};
+    }
+    else
+    {
+        m_LastMousePosition = lastMousePos;
+    }
+}

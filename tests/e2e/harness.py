@@ -1,0 +1,259 @@
+"""Drives Engine.exe under Wine in a private X server for the end-to-end tests.
+
+Every wait is bounded, every process started here is stopped here (also when a test fails), and
+no dialog can appear: crashes end the program instead of opening Wine's debugger.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+CLEAR_COLOUR = (176, 196, 222)
+
+
+class HarnessError(AssertionError):
+    pass
+
+
+def wait_until(predicate, timeout, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise HarnessError(f"timed out after {timeout:.1f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def wine_prefix(build_dir):
+    return Path(os.environ.get("ENGINE_WINEPREFIX", Path(build_dir).resolve() / "wineprefix"))
+
+
+def wine_env(build_dir, display=None):
+    env = dict(os.environ)
+    env["WINEPREFIX"] = str(wine_prefix(build_dir))
+    env["WINEDEBUG"] = env.get("ENGINE_WINEDEBUG", "-all")
+    # A crash must end the program, not open the debugger's dialog and wait.
+    env["WINEDLLOVERRIDES"] = "winedbg.exe=d;mscoree=d;mshtml=d"
+    env.pop("WAYLAND_DISPLAY", None)
+    if display is not None:
+        env["DISPLAY"] = display
+    return env
+
+
+def run(cmd, timeout=10, env=None, check=True):
+    result = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            stdin=subprocess.DEVNULL, timeout=timeout, text=True)
+    if check and result.returncode != 0:
+        raise HarnessError(f"{' '.join(map(str, cmd))} failed ({result.returncode}): {result.stderr.strip()}")
+    return result
+
+
+def free_display():
+    for n in range(90, 400):
+        if not Path(f"/tmp/.X{n}-lock").exists() and not Path(f"/tmp/.X11-unix/X{n}").exists():
+            return n
+    raise HarnessError("no free X display number")
+
+
+class Display:
+    """A private Xvfb, optionally with openbox for minimise, maximise and close."""
+
+    def __init__(self, window_manager=True, size="1024x768"):
+        self.window_manager = window_manager
+        self.size = size
+        self.procs = []
+        self.name = None
+
+    def __enter__(self):
+        try:
+            for _ in range(5):
+                number = free_display()
+                xvfb = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", f"{self.size}x24", "-nolisten", "tcp"],
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+                self.name = f":{number}"
+                try:
+                    wait_until(lambda: xvfb.poll() is not None or run(["xdpyinfo", "-display", self.name],
+                                                                     check=False).returncode == 0,
+                               10, what="Xvfb")
+                except HarnessError:
+                    xvfb.kill()
+                    raise
+                if xvfb.poll() is None:
+                    self.procs.append(xvfb)
+                    break
+            else:
+                raise HarnessError("could not start Xvfb")
+            if self.window_manager:
+                env = dict(os.environ, DISPLAY=self.name)
+                wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                self.procs.append(wm)
+                wait_until(lambda: run(["wmctrl", "-m"], env=env, check=False).returncode == 0, 10,
+                           what="openbox")
+            return self
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+
+    def __exit__(self, *exc):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait(5)
+        self.procs.clear()
+
+    def env(self):
+        return dict(os.environ, DISPLAY=self.name)
+
+    def tool(self, *args, timeout=10, check=True):
+        return run(list(args), timeout=timeout, env=self.env(), check=check)
+
+
+class Engine:
+    """One run of Engine.exe with its standard output and error captured to files."""
+
+    def __init__(self, display, build_dir, workdir=None, args=()):
+        self.display = display
+        self.build_dir = Path(build_dir).resolve()
+        self.exe = self.build_dir / "Engine.exe"
+        self.workdir = Path(workdir) if workdir else self.build_dir
+        self.args = list(args)
+        self.proc = None
+        self.window = None
+        self.logdir = Path(tempfile.mkdtemp(prefix="engine-e2e-"))
+
+    def __enter__(self):
+        out = open(self.logdir / "stdout.txt", "wb")
+        err = open(self.logdir / "stderr.txt", "wb")
+        env = wine_env(self.build_dir, self.display.name)
+        env["CI"] = "true"
+        self.proc = subprocess.Popen(["wine", str(self.exe), *self.args], cwd=self.workdir, env=env,
+                                     stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                     start_new_session=True)
+        out.close()
+        err.close()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def stop(self):
+        if self.proc is not None and self.proc.poll() is None:
+            try:
+                os.killpg(self.proc.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+                self.proc.wait(5)
+        # Wine keeps the Windows process in the server: make sure it is gone too.
+        if self.window is not None:
+            self.display.tool("xdotool", "windowkill", self.window, check=False)
+            self.window = None
+
+    # --- output -------------------------------------------------------------------------------
+    def stdout(self):
+        return (self.logdir / "stdout.txt").read_bytes().replace(b"\r\n", b"\n")
+
+    def stderr(self):
+        return (self.logdir / "stderr.txt").read_bytes().replace(b"\r\n", b"\n")
+
+    def wait_for_output(self, predicate, timeout=15, what="output"):
+        return wait_until(lambda: self._check_alive() and predicate(self), timeout, interval=0.1, what=what)
+
+    def _check_alive(self):
+        if self.proc.poll() is not None:
+            raise HarnessError(f"Engine.exe exited with {self.proc.returncode}; stderr tail:\n"
+                               f"{self.stderr()[-2000:].decode('latin-1')}")
+        return True
+
+    def wait_exit(self, timeout=15):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"Engine.exe did not exit within {timeout} s")
+
+    # --- window -------------------------------------------------------------------------------
+    def wait_window(self, timeout=30):
+        def find():
+            self._check_alive()
+            r = self.display.tool("xdotool", "search", "--onlyvisible", "--name", "^Engine$", check=False)
+            ids = r.stdout.split()
+            return ids[0] if ids else None
+        self.window = wait_until(find, timeout, interval=0.2, what="the window titled Engine")
+        return self.window
+
+    def geometry(self):
+        r = self.display.tool("xdotool", "getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in r.stdout.split())
+        return {k: int(v) for k, v in values.items() if k in ("X", "Y", "WIDTH", "HEIGHT")}
+
+    def frames_drawn(self):
+        return self.stderr().count(b"[DEBUG] D\xe9but de FlushCommandQueue()")
+
+    def wait_frames(self, count, timeout=20):
+        start = self.frames_drawn()
+        self.wait_for_output(lambda e: e.frames_drawn() >= start + count, timeout, what=f"{count} frames")
+
+    def capture(self, path=None):
+        path = Path(path) if path else self.logdir / f"shot-{time.monotonic_ns()}.png"
+        self.display.tool("import", "-window", self.window, str(path), timeout=20)
+        return path
+
+    def key(self, *args):
+        self.display.tool("xdotool", *args)
+
+    def close(self):
+        self.display.tool("xdotool", "key", "--window", self.window, "alt+F4")
+
+
+def pixels(png):
+    """(width, height, bytes) of an image as raw RGB."""
+    r = subprocess.run(["convert", str(png), "-format", "%w %h", "info:"], stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, timeout=20, check=True, text=True)
+    width, height = map(int, r.stdout.split())
+    raw = subprocess.run(["convert", str(png), "-depth", "8", "rgb:-"], stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, timeout=20, check=True).stdout
+    return width, height, raw
+
+
+def pixel(image, x, y):
+    width, _, raw = image
+    i = (y * width + x) * 3
+    return tuple(raw[i:i + 3])
+
+
+def differing_pixels(a, b, tolerance=0):
+    if a[0] != b[0] or a[1] != b[1]:
+        return max(a[0] * a[1], b[0] * b[1])
+    count = 0
+    ra, rb = a[2], b[2]
+    for i in range(0, len(ra), 3):
+        if (abs(ra[i] - rb[i]) > tolerance or abs(ra[i + 1] - rb[i + 1]) > tolerance
+                or abs(ra[i + 2] - rb[i + 2]) > tolerance):
+            count += 1
+    return count
+
+
+def copy_program(build_dir, with_shader=True, shader_text=None):
+    """A working directory holding Engine.exe and, optionally, a (possibly broken) color.hlsl."""
+    workdir = Path(tempfile.mkdtemp(prefix="engine-run-"))
+    shutil.copy2(Path(build_dir) / "Engine.exe", workdir / "Engine.exe")
+    if shader_text is not None:
+        (workdir / "color.hlsl").write_text(shader_text)
+    elif with_shader:
+        shutil.copy2(Path(build_dir) / "color.hlsl", workdir / "color.hlsl")
+    return workdir

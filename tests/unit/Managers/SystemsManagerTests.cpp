@@ -1,0 +1,72 @@
+#include "common/EngineFixture.h"
+
+#include "Components/CameraComponent.h"
+#include "Components/HealthComponent.h"
+#include "Systems/CameraSystem.h"
+#include "Systems/CollisionsSystem.h"
+#include "Systems/HealthSystem.h"
+#include "Systems/ScriptsSystem.h"
+
+namespace
+{
+using SystemsManagerTest = EngineFixture;
+
+TEST_F(SystemsManagerTest, TableHoldsSystemsAtTheirFlagPositions)
+{
+    EXPECT_EQ(systems->GetSystem(0), ScriptsSystem::GetInstance());
+    EXPECT_EQ(systems->GetSystem(1), nullptr);
+    EXPECT_EQ(systems->GetSystem(2), HealthSystem::GetInstance());
+    EXPECT_EQ(systems->GetSystem(3), CameraSystem::GetInstance());
+    EXPECT_EQ(systems->GetSystem(4), CollisionsSystem::GetInstance());
+    EXPECT_EQ(systems->GetSystem(5), nullptr);
+    for (int position : {0, 2, 3, 4})
+        EXPECT_EQ(systems->GetSystem(position)->GetComponentType(), 1u << position);
+}
+
+TEST_F(SystemsManagerTest, ComponentsShareOneListAndAreUniquePerType)
+{
+    Entity* e = Spawn();
+    EXPECT_EQ(systems->GetComponentsArray()[0], nullptr);
+    HealthComponent* health = systems->AddComponent<HealthComponent>(e);
+    ComponentList* list = systems->GetComponentsArray()[0];
+    ASSERT_NE(list, nullptr);
+    CameraComponent* camera = systems->AddComponent<CameraComponent>(e);
+    EXPECT_EQ(systems->GetComponentsArray()[0], list);
+    EXPECT_EQ(list->size(), 2u);
+    EXPECT_EQ(e->componentMask, HealthComponent::typeFlag | CameraComponent::typeFlag);
+    // The camera system binds its component to the entity when it is added.
+    EXPECT_EQ(camera->targetEntity, e);
+
+    camera->targetEntity = nullptr;
+    EXPECT_EQ(systems->AddComponent<HealthComponent>(e), health);
+    EXPECT_EQ(systems->AddComponent<CameraComponent>(e), camera);
+    EXPECT_EQ(camera->targetEntity, nullptr) << "a second add notifies nobody";
+    EXPECT_EQ(list->size(), 2u);
+    EXPECT_EQ(systems->GetComponent<HealthComponent>(e), health);
+}
+
+TEST_F(SystemsManagerTest, LookupsWithoutComponents)
+{
+    Entity* e = Spawn();
+    EXPECT_FALSE(systems->HasAnyComponent(e));
+    EXPECT_EQ(systems->GetComponent<HealthComponent>(e), nullptr);
+    systems->DestroyComponents(e); // nothing to delete
+    EXPECT_EQ(systems->GetComponentsArray()[0], nullptr);
+    systems->AddComponent<HealthComponent>(e);
+    ComponentList* list = systems->GetComponentsArray()[0];
+    systems->SwapComponents(0, 0);
+    EXPECT_EQ(systems->GetComponentsArray()[0], list);
+}
+
+TEST_F(SystemsManagerTest, UpdateRebuildsDirtyTransformsBeforeSystems)
+{
+    Entity* e = Spawn();
+    game->Update();
+    e->transform->SetPosition(1.0f, 2.0f, 3.0f);
+    EXPECT_EQ(e->transform->m_TransformMatrix[3][0], 0.0f);
+    systems->StartSystems(game->GetEntities());
+    systems->Update();
+    EXPECT_EQ(e->transform->m_TransformMatrix[3][0], 1.0f);
+    EXPECT_EQ(e->transform->m_TransformMatrix[3][2], 3.0f);
+}
+} // namespace
