@@ -1,6 +1,14 @@
 # GLM is used through a directory that holds only a `glm` link, so that no compiler (the MinGW
 # one in particular) ever searches all of /usr/include.
 function(engine_find_glm)
+    add_library(engine_glm INTERFACE)
+    if(MSVC)
+        # vcpkg manifest builds: glm and DirectX-Headers come as packages.
+        find_package(glm CONFIG REQUIRED)
+        find_package(directx-headers CONFIG REQUIRED)
+        target_link_libraries(engine_glm INTERFACE glm::glm Microsoft::DirectX-Headers Microsoft::DirectX-Guids)
+        return()
+    endif()
     find_path(GLM_HEADER_DIR glm/glm.hpp PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
     if(NOT GLM_HEADER_DIR)
         message(FATAL_ERROR "GLM headers not found (install libglm-dev)")
@@ -10,7 +18,6 @@ function(engine_find_glm)
         file(MAKE_DIRECTORY ${link_dir})
         file(CREATE_LINK ${GLM_HEADER_DIR}/glm ${link_dir}/glm SYMBOLIC)
     endif()
-    add_library(engine_glm INTERFACE)
     target_include_directories(engine_glm SYSTEM INTERFACE ${link_dir})
 endfunction()
 

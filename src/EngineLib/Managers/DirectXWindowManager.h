@@ -66,8 +66,47 @@ public:
     PerObjectConstants ReadObjectConstants(const RenderItem& item) const;
     int GetCurrentBackBufferIndex() const { return m_CurrentBackBuffer; }
 
+    // What OnResize set, in the layout of D3D12_VIEWPORT and D3D12_RECT.
+    struct ViewportRect
+    {
+        float TopLeftX, TopLeftY, Width, Height, MinDepth, MaxDepth;
+    };
+    struct ScissorRect
+    {
+        int32_t left, top, right, bottom;
+    };
+    ViewportRect GetViewport() const;
+    ScissorRect GetScissorRect() const;
+    // The start-up meshes by draw-argument name ("box", "prisme_triangle", "prisme_triangle_carre").
+    const std::unordered_map<std::string, MeshBuffers*>& GetNamedGeometries() const { return m_NamedGeos; }
+
+    // The main window's procedure: every message goes to the window events manager.
+    static intptr_t WindowProcedure(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
 private:
     void InitD3D12();
+    // Start-up pipeline and meshes (InitD3D12 runs them in this order).
+    void BuildCbvHeap();
+    void BuildRootSig();
+    void CompileShadersAndLayout();
+    void BuildBoxGeo();
+    void BuildPyramidTriangleGeo();
+    void BuildPyramidSquaredGeo();
+    void BuildPipelineState();
+    bool HasCbvHeap() const;
+    // m_Proj from the window's aspect ratio.
+    void UpdateProjection();
+    void ReleaseRenderItems();
+    void ReleaseStartupMeshes();
+
+    // Diagnostic lines, shared by both backends so they write the same text.
+    void WriteIndexLine(const char* text, uint32_t objCBIndex);
+    void WriteNoObjectCBLine(const RenderItem& item);
+    void WriteNoResourceLine(const RenderItem& item);
+    void WriteAddressLine(const RenderItem& item, uint64_t gpuVirtualAddress);
+    void WriteDrawLine(const RenderItem& item);
+    static void WriteFlushLine();
+
     // Backend: creates the item's one-element constant buffer; false when it could not.
     bool CreateObjectConstantBuffer(RenderItem& item);
     void WriteObjectConstants(RenderItem& item, const PerObjectConstants& constants);
@@ -90,4 +129,6 @@ private:
     MeshBuffers* m_pPyramidTriangleGeo = nullptr;
     MeshBuffers* m_pPyramidSquaredGeo = nullptr;
     std::vector<RenderItem*> m_RenderItems;
+    // Reused for every diagnostic line: no allocation per frame.
+    std::string m_Line;
 };

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
+#include <vector>
 
 struct Entity;
 class Scene;
@@ -61,9 +61,9 @@ private:
     Scene* m_Scene = nullptr;
     InputsManager* m_InputsManager = nullptr;
     SystemsManager* m_SystemsManager = nullptr;
-    std::list<Entity*> m_EntitiesToAdd;
+    std::vector<Entity*> m_EntitiesToAdd;
     Entity** m_Entities = nullptr;
-    std::list<Entity*> m_EntitiesToRemove;
+    std::vector<Entity*> m_EntitiesToRemove;
 };
 
 #include "Managers/GameManager.inl"

@@ -1,11 +1,10 @@
 #include "Core/Console.h"
 #include "Core/Transform.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -75,10 +74,10 @@ TEST_F(TransformTest, WrapsRecordedAnglesIntoPlusMinus360)
         float wrapped;
     };
     static const Case cases[] = {
-        {10.0f, 10.0f},        {370.0f, 10.0f},       {360.0f, 360.0f},     {720.0f, 360.0f},
-        {-370.0f, -10.0f},     {-360.0f, -360.0f},    {-720.0f, -360.0f},   {359.5f, 359.5f},
-        {23040.0f, 360.0f},    {23040.5f, 0.5f},      {23050.0f, 10.0f},    {-23050.0f, -10.0f},
-        {36000.0f, 360.0f},    {-36000.0f, -360.0f},  {1.0e6f, 280.0f},     {-1.0e6f, -280.0f},
+        {10.0f, 10.0f},     {370.0f, 10.0f},      {360.0f, 360.0f},   {720.0f, 360.0f},
+        {-370.0f, -10.0f},  {-360.0f, -360.0f},   {-720.0f, -360.0f}, {359.5f, 359.5f},
+        {23040.0f, 360.0f}, {23040.5f, 0.5f},     {23050.0f, 10.0f},  {-23050.0f, -10.0f},
+        {36000.0f, 360.0f}, {-36000.0f, -360.0f}, {1.0e6f, 280.0f},   {-1.0e6f, -280.0f},
     };
     for (const RotationEntry& entry : kRotationEntries)
         for (const Case& c : cases)
@@ -109,8 +108,9 @@ TEST_F(TransformTest, NonFiniteAndHugeAnglesTerminate)
         float angle;
         bool finite;
     };
-    static const Case cases[] = {{kNaN, false},    {kInf, false},    {-kInf, false},
-                                 {1.0e30f, true},  {-1.0e30f, true}, {std::numeric_limits<float>::max(), true}};
+    static const Case cases[] = {{kNaN, false},    {kInf, false},
+                                 {-kInf, false},   {1.0e30f, true},
+                                 {-1.0e30f, true}, {std::numeric_limits<float>::max(), true}};
     for (const RotationEntry& entry : kRotationEntries)
         for (const Case& c : cases)
         {
@@ -317,7 +317,8 @@ TEST_F(TransformTest, SetterOverloadsStoreTheSameValues)
         set(t);
         EXPECT_EQ(t.GetPosition(), glm::vec3(3, 4, 5));
         // The position matrix keeps the position in its fourth column, not its fourth row.
-        ExpectMatrixNear(t.m_PositionMatrix, {{{1, 0, 0, 3}, {0, 1, 0, 4}, {0, 0, 1, 5}, {0, 0, 0, 1}}}, 0.0f);
+        ExpectMatrixNear(t.m_PositionMatrix, {{{1, 0, 0, 3}, {0, 1, 0, 4}, {0, 0, 1, 5}, {0, 0, 0, 1}}},
+                         0.0f);
     }
 }
 
@@ -369,9 +370,9 @@ TEST_F(TransformTest, WorldMatrixMatchesScaleRotateAboutOriginTranslate)
         t.m_RotationOrigin = c.origin;
         t.UpdateTransformMatrix();
 
-        const glm::mat4 expected = glm::translate(glm::mat4(1.0f), c.position + c.origin) *
-                                   glm::mat4_cast(t.m_RotationQuaternion) *
-                                   glm::translate(glm::mat4(1.0f), -c.origin) * glm::scale(glm::mat4(1.0f), c.scale);
+        const glm::mat4 expected =
+            glm::translate(glm::mat4(1.0f), c.position + c.origin) * glm::mat4_cast(t.m_RotationQuaternion) *
+            glm::translate(glm::mat4(1.0f), -c.origin) * glm::scale(glm::mat4(1.0f), c.scale);
         for (int r = 0; r < 4; ++r)
             for (int col = 0; col < 4; ++col)
                 EXPECT_NEAR(t.m_TransformMatrix[r][col], expected[r][col], 1e-5f)
@@ -456,7 +457,8 @@ TEST_F(TransformTest, WorldRotateWritesTheDeltasAsPassed)
     static const Case cases[] = {
         {[](Transform& t) { t.WorldRotate(0, 45, 0); }, "WorldRotate: 0, 45, 0\n"},
         {[](Transform& t) { t.WorldRotate(1.5f, -370, 0.1f); }, "WorldRotate: 1.5, -370, 0.1\n"},
-        {[](Transform& t) { t.WorldRotate(1.0e6f, 0.333333343f, -0.0f); }, "WorldRotate: 1e+06, 0.333333, -0\n"},
+        {[](Transform& t) { t.WorldRotate(1.0e6f, 0.333333343f, -0.0f); },
+         "WorldRotate: 1e+06, 0.333333, -0\n"},
         {[](Transform& t) { t.WorldRotateX(5); }, "WorldRotate: 5, 0, 0\n"},
         {[](Transform& t) { t.WorldRotateY(5); }, "WorldRotate: 0, 5, 0\n"},
         {[](Transform& t) { t.WorldRotateZ(5); }, "WorldRotate: 0, 0, 5\n"},
@@ -484,11 +486,8 @@ TEST(TransformEulerAnglesTest, RecoversSetterAnglesWithRollAsStored)
         glm::vec3 recovered;
     };
     static const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 0}},
-        {{10, 20, 30}, {10, 20, -30}},
-        {{-50, 200, 10}, {-50, -160, -10}},
-        {{45, -90, 0}, {45, -90, 0}},
-        {{-80, 135, -120}, {-80, 135, 120}},
+        {{0, 0, 0}, {0, 0, 0}},       {{10, 20, 30}, {10, 20, -30}},       {{-50, 200, 10}, {-50, -160, -10}},
+        {{45, -90, 0}, {45, -90, 0}}, {{-80, 135, -120}, {-80, 135, 120}},
     };
     for (const Case& c : cases)
     {
@@ -509,7 +508,8 @@ TEST(TransformEulerAnglesTest, PitchNearQuarterTurnPutsEverythingInYaw)
         glm::vec3 expected;
         float tolerance;
     };
-    auto rows = [](glm::vec3 r0, glm::vec3 r1, glm::vec3 r2) {
+    auto rows = [](glm::vec3 r0, glm::vec3 r1, glm::vec3 r2)
+    {
         glm::mat4 m(1.0f);
         m[0] = glm::vec4(r0, 0);
         m[1] = glm::vec4(r1, 0);
@@ -603,19 +603,26 @@ TEST(TransformDumpTest, SwitchesSelectSections)
     };
     static const Case cases[] = {
         {"all off", [](Transform&) {}, {false, false, false, false, false, false}, TITLE CLOSING},
-        {"matrices and quaternion alone add nothing", [](Transform&) {}, {false, false, false, false, true, true},
+        {"matrices and quaternion alone add nothing",
+         [](Transform&) {},
+         {false, false, false, false, true, true},
          TITLE CLOSING},
-        {"position only", [](Transform&) {}, {true, false, false, false, false, false},
+        {"position only",
+         [](Transform&) {},
+         {true, false, false, false, false, false},
          TITLE "(=== World Space Position ===)\nPosition: (0.00, 0.00, 0.00)\n\n" CLOSING},
         {"position matrix holds the position in its fourth column",
          [](Transform& t) { t.SetPosition(1, 2, 3); },
          {true, false, false, false, true, false},
-         TITLE "(=== World Space Position ===)\nPosition: (1.00, 2.00, 3.00)\nPosition Matrix: \n"
-               "1.00 0.00 0.00 1.00\n0.00 1.00 0.00 2.00\n0.00 0.00 1.00 3.00\n0.00 0.00 0.00 1.00\n\n" CLOSING},
-        {"negative zero keeps its sign", [](Transform& t) { t.SetPosition(-0.0f, -0.001f, 0.0f); },
+         TITLE
+         "(=== World Space Position ===)\nPosition: (1.00, 2.00, 3.00)\nPosition Matrix: \n"
+         "1.00 0.00 0.00 1.00\n0.00 1.00 0.00 2.00\n0.00 0.00 1.00 3.00\n0.00 0.00 0.00 1.00\n\n" CLOSING},
+        {"negative zero keeps its sign",
+         [](Transform& t) { t.SetPosition(-0.0f, -0.001f, 0.0f); },
          {true, false, false, false, false, false},
          TITLE "(=== World Space Position ===)\nPosition: (-0.00, -0.00, 0.00)\n\n" CLOSING},
-        {"rotation at 5 digits, then scale back at 2", [](Transform& t) { t.SetWorldRotation(0, 0, 30); },
+        {"rotation at 5 digits, then scale back at 2",
+         [](Transform& t) { t.SetWorldRotation(0, 0, 30); },
          {false, true, true, false, false, false},
          TITLE "(=== Local Space Rotation ===)\n"
                "# Left Hand System and YXZ order. #\n"
@@ -626,19 +633,22 @@ TEST(TransformDumpTest, SwitchesSelectSections)
                "Up Vector: (0.50000, 0.86603, 0.00000)\n"
                "\n"
                "(=== Scale ===)\nScale: (1.00, 1.00, 1.00)\n\n" CLOSING},
-        {"world matrix block ignores the matrices switch", [](Transform&) {},
+        {"world matrix block ignores the matrices switch",
+         [](Transform&) {},
          {false, false, false, true, false, false},
          TITLE "(=== Transform ===)\nTransform Matrix: \n" IDENTITY_2 CLOSING},
         {"stale world matrix beside the new position",
-         [](Transform& t) {
+         [](Transform& t)
+         {
              t.SetPosition(3, 4, 5);
              t.UpdateTransformMatrix();
              t.SetPosition(7, 8, 9);
          },
          {true, false, false, true, false, false},
-         TITLE "(=== World Space Position ===)\nPosition: (7.00, 8.00, 9.00)\n\n"
-               "(=== Transform ===)\nTransform Matrix: \n"
-               "1.00 0.00 0.00 0.00\n0.00 1.00 0.00 0.00\n0.00 0.00 1.00 0.00\n3.00 4.00 5.00 1.00\n" CLOSING},
+         TITLE
+         "(=== World Space Position ===)\nPosition: (7.00, 8.00, 9.00)\n\n"
+         "(=== Transform ===)\nTransform Matrix: \n"
+         "1.00 0.00 0.00 0.00\n0.00 1.00 0.00 0.00\n0.00 0.00 1.00 0.00\n3.00 4.00 5.00 1.00\n" CLOSING},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,127 @@
+// World update and entity commit costs of the ECS core.
+#include "Components/HealthComponent.h"
+#include "Core/Console.h"
+#include "Core/Entity.h"
+#include "Core/Transform.h"
+#include "Managers/GameManager.h"
+#include "Managers/SystemsManager.h"
+#include "Platform/HeadlessPlatform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace
+{
+struct World
+{
+    explicit World(int count)
+    {
+        HeadlessPlatform::Reset();
+        Console::SetCapture(true);
+        game = GameManager::GetInstance();
+        game->Init();
+        SystemsManager::GetInstance()->StartSystems(game->GetEntities());
+        // Queue in batches below the free slots so every growth happens between updates.
+        for (int i = 0; i < count; ++i)
+        {
+            Entity* e = new Entity();
+            e->transform->SetPosition(static_cast<float>(i), 1.0f, 2.0f);
+            e->transform->SetLocalRotation(10.0f, static_cast<float>(i % 360), 0.0f);
+            game->AddEntity(e);
+            if (game->GetQueuedAdditionCount() >= 200)
+                game->Update();
+        }
+        game->Update();
+    }
+    ~World()
+    {
+        game->Shutdown();
+        Console::SetCapture(false);
+    }
+    GameManager* game;
+};
+
+// One systems pass over entities whose transforms are all dirty.
+void BM_SystemsUpdateAllDirty(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    World world(count);
+    Entity** entities = world.game->GetEntities();
+    SystemsManager* systems = SystemsManager::GetInstance();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < count; ++i)
+            entities[i]->transform->m_IsDirty = true;
+        state.ResumeTiming();
+        systems->Update();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_SystemsUpdateAllDirty)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The same number of world matrices rebuilt from contiguous arrays: the floor for the pass above.
+void BM_BareWorldMatrixLoop(benchmark::State& state)
+{
+    const size_t count = static_cast<size_t>(state.range(0));
+    std::vector<glm::vec3> positions(count, glm::vec3(1.0f, 2.0f, 3.0f));
+    std::vector<glm::quat> rotations(count, glm::angleAxis(0.3f, glm::vec3(0.0f, 1.0f, 0.0f)));
+    std::vector<glm::vec3> scales(count, glm::vec3(1.0f));
+    std::vector<glm::mat4> worlds(count, glm::mat4(1.0f));
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < count; ++i)
+            worlds[i] = glm::translate(glm::mat4(1.0f), positions[i]) * glm::mat4_cast(rotations[i]) *
+                        glm::scale(glm::mat4(1.0f), scales[i]);
+        benchmark::DoNotOptimize(worlds.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(count));
+}
+BENCHMARK(BM_BareWorldMatrixLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Committing N queued additions in one update, then N queued removals in the next.
+void BM_CommitAddThenRemove(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    World world(0);
+    GameManager* game = world.game;
+    SystemsManager* systems = SystemsManager::GetInstance();
+    std::vector<Entity*> batch(static_cast<size_t>(count));
+    // Grow the arrays once so the measured commits allocate no array storage.
+    for (int i = 0; i < count; ++i)
+    {
+        batch[static_cast<size_t>(i)] = new Entity();
+        game->AddEntity(batch[static_cast<size_t>(i)]);
+        if (game->GetQueuedAdditionCount() >= 200)
+            game->Update();
+    }
+    game->Update();
+    for (Entity* e : batch)
+        game->DestroyEntity(e);
+    game->Update();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < count; ++i)
+        {
+            batch[static_cast<size_t>(i)] = new Entity();
+            game->AddEntity(batch[static_cast<size_t>(i)]);
+            systems->AddComponent<HealthComponent>(batch[static_cast<size_t>(i)]);
+        }
+        state.ResumeTiming();
+        game->Update();
+        state.PauseTiming();
+        for (Entity* e : batch)
+            game->DestroyEntity(e);
+        state.ResumeTiming();
+        game->Update();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_CommitAddThenRemove)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+} // namespace

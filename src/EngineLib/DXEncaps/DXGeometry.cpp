@@ -1,0 +1,98 @@
+#include "DXEncaps/DXGeometry.h"
+
+#include "Core/Console.h"
+#include "Core/Report.h"
+#include "DXEncaps/MeshBuffers.h"
+
+#include <memory>
+
+namespace
+{
+using Builder = void (*)(MeshBuffers&);
+
+// Indexed by geometry type; only the box has a builder.
+constexpr Builder BuilderTable[3] = {&DXGeometry::BuildBoxGeo, nullptr, nullptr};
+
+Builder BuilderFor(GeometryType geometryType)
+{
+    const int index = static_cast<int>(geometryType);
+    return index >= 0 && index < 3 ? BuilderTable[index] : nullptr;
+}
+} // namespace
+
+DXGeometry::DXGeometry()
+{
+    Uninit();
+}
+
+DXGeometry::~DXGeometry()
+{
+    Uninit();
+    ENGINE_DESTRUCTION_CHECK(m_IsInitialized, "~DXGeometry");
+}
+
+bool DXGeometry::Init()
+{
+    if (m_IsInitialized)
+        return false;
+    m_IsInitialized = true;
+    return true;
+}
+
+void DXGeometry::Uninit()
+{
+    ReleaseCache();
+    m_IsInitialized = false;
+}
+
+std::unordered_map<GeometryType, MeshBuffers*>& DXGeometry::Cache()
+{
+    static std::unordered_map<GeometryType, MeshBuffers*> cache;
+    return cache;
+}
+
+MeshBuffers* DXGeometry::GetGeometry(GeometryType geometryType)
+{
+    auto found = Cache().find(geometryType);
+    if (found != Cache().end())
+        return found->second;
+    MeshBuffers* geometry = CreateGeometry(geometryType);
+    Cache()[geometryType] = geometry;
+    return geometry;
+}
+
+MeshBuffers* DXGeometry::CreateGeometry(GeometryType geometryType)
+{
+    auto geometry = std::make_unique<MeshBuffers>();
+    const Builder builder = BuilderFor(geometryType);
+    ENGINE_ASSERT(builder != nullptr, "CreateGeometry", "DXGeometry::CreateGeometry()");
+    builder(*geometry);
+    return geometry.release();
+}
+
+const char* DXGeometry::GetGeoDrawArgs(GeometryType geometryType)
+{
+    switch (geometryType)
+    {
+    case GeometryType::Box:
+        return "box";
+    case GeometryType::PyramidSquare:
+        return "pyramid_square";
+    case GeometryType::PyramidTriangle:
+        return "pyramid_triangle";
+    }
+    Console::Err("[ERROR] DXGeometry::GetGeoDrawArgs() : Unknown geometryType!\n");
+    return "";
+}
+
+void DXGeometry::ReleaseCache()
+{
+    for (auto& [type, geometry] : Cache())
+        delete geometry;
+    Cache().clear();
+}
+
+bool DXGeometry::IsCached(GeometryType geometryType)
+{
+    return Cache().count(geometryType) != 0;
+}

@@ -1,0 +1,81 @@
+#include "DXEncaps/DXGeometry.h"
+
+#include "DXEncaps/MeshBuffers.h"
+#include "DXEncaps/MeshTables.h"
+#include "DirectXFiles/d3dUtil.win32.h"
+#include "Managers/DirectXWindowManager.h"
+
+#include <cstring>
+
+using Microsoft::WRL::ComPtr;
+
+namespace
+{
+template <typename T>
+void ReleaseAndClear(T*& object)
+{
+    if (object != nullptr)
+        object->Release();
+    object = nullptr;
+}
+} // namespace
+
+MeshBuffers::~MeshBuffers()
+{
+    ReleaseAndClear(IndexUploadBuffer);
+    ReleaseAndClear(VertexUploadBuffer);
+    ReleaseAndClear(IndexBufferGPU);
+    ReleaseAndClear(VertexBufferGPU);
+    ReleaseAndClear(IndexBufferCPU);
+    ReleaseAndClear(VertexBufferCPU);
+}
+
+D3D12_VERTEX_BUFFER_VIEW MeshBuffers::VertexBufferView() const
+{
+    D3D12_VERTEX_BUFFER_VIEW view;
+    view.BufferLocation = VertexBufferGPU->GetGPUVirtualAddress();
+    view.SizeInBytes = VertexBufferSize;
+    view.StrideInBytes = VertexStride;
+    return view;
+}
+
+D3D12_INDEX_BUFFER_VIEW MeshBuffers::IndexBufferView() const
+{
+    D3D12_INDEX_BUFFER_VIEW view;
+    view.BufferLocation = IndexBufferGPU->GetGPUVirtualAddress();
+    view.SizeInBytes = IndexBufferSize;
+    view.Format = static_cast<DXGI_FORMAT>(IndexFormat);
+    return view;
+}
+
+void DXGeometry::UploadMesh(MeshBuffers& geometry, const MeshTable& table)
+{
+    ID3D12Device* device = DirectXWindowManager::m_Device;
+    ID3D12GraphicsCommandList* commandList = DirectXWindowManager::m_CommandList;
+
+    ComPtr<ID3D12Resource> upload;
+    ComPtr<ID3D12Resource> buffer =
+        d3dUtil::CreateDefaultHeapBuffer(device, commandList, table.vertices, table.VertexBytes(), upload);
+    geometry.VertexBufferGPU = buffer.Detach();
+    geometry.VertexUploadBuffer = upload.Detach();
+
+    buffer = d3dUtil::CreateDefaultHeapBuffer(device, commandList, table.indices, table.IndexBytes(), upload);
+    geometry.IndexBufferGPU = buffer.Detach();
+    geometry.IndexUploadBuffer = upload.Detach();
+}
+
+void DXGeometry::BuildBoxGeo(MeshBuffers& geometry)
+{
+    const MeshTable& table = MeshTables::Box;
+    const UINT vbByteSize = table.VertexBytes();
+    const UINT ibByteSize = table.IndexBytes();
+
+    geometry.Name = "boxGeo";
+    CHECK_D3D(D3DCreateBlob(vbByteSize, &geometry.VertexBufferCPU));
+    std::memcpy(geometry.VertexBufferCPU->GetBufferPointer(), table.vertices, vbByteSize);
+    CHECK_D3D(D3DCreateBlob(ibByteSize, &geometry.IndexBufferCPU));
+    std::memcpy(geometry.IndexBufferCPU->GetBufferPointer(), table.indices, ibByteSize);
+
+    UploadMesh(geometry, table);
+    MeshTables::DescribeMesh(geometry, table, "box");
+}

@@ -1,0 +1,349 @@
+#include "Managers/DirectXWindowManager.h"
+
+#include "Components/CameraComponent.h"
+#include "Core/Console.h"
+#include "Core/Entity.h"
+#include "Core/Report.h"
+#include "Core/Transform.h"
+#include "DXEncaps/DXGeometry.h"
+#include "DXEncaps/DXRenderer.h"
+#include "DXEncaps/MeshBuffers.h"
+#include "DirectXFiles/d3dUtil.h"
+#include "Managers/DirectXWindowEventsManager.h"
+#include "Managers/WindowInformation.h"
+#include "Platform/Platform.h"
+#include "Systems/CameraSystem.h"
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/gtc/constants.hpp>
+
+ID3D12Device* DirectXWindowManager::m_Device = nullptr;
+ID3D12GraphicsCommandList* DirectXWindowManager::m_CommandList = nullptr;
+WindowInformation* DirectXWindowManager::m_WindowInformationPtr = nullptr;
+
+namespace
+{
+// Diagnostic texts; accented letters are single Windows-1252 bytes.
+constexpr char FlushLine[] = "[DEBUG] D\xE9"
+                             "but de FlushCommandQueue()\n";
+constexpr char ObjectCBCreated[] = "[DEBUG] ObjectCB bien cr\xE9\xE9 pour ObjCBIndex = ";
+constexpr char ObjectCBNotCreated[] = "[ERREUR] ObjectCB non initialis\xE9 dans BuildRenderItems() !\n";
+constexpr char NoCbvHeap[] = "[ERREUR] m_CbvHeap2 est nullptr avant la cr\xE9"
+                             "ation du buffer !\n";
+constexpr char DrawWithoutObjectCB[] = "[ERREUR] ObjectCB est nullptr pour ObjCBIndex = ";
+constexpr char DrawWithoutResource[] = "[ERREUR] ObjectCB->Resource() est nullptr pour ObjCBIndex = ";
+constexpr char UpdateWithoutObjectCB[] = "Erreur : ObjectCB est nullptr dans Update() pour ObjCBIndex = ";
+constexpr char UpdateWithoutObjectCBError[] = "Erreur : ObjectCB est nullptr dans Update() !";
+
+// Numbers as a default-formatted stream writes them (floats with 6 significant digits).
+void AppendNumber(std::string& line, uint64_t value)
+{
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), value);
+    line.append(digits, end.ptr);
+}
+
+void AppendNumber(std::string& line, float value)
+{
+    char digits[32];
+    const std::to_chars_result end =
+        std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::general, 6);
+    line.append(digits, end.ptr);
+}
+
+glm::vec3 NormalizeOrZero(const glm::vec3& v)
+{
+    const float lengthSquared = glm::dot(v, v);
+    return lengthSquared > 0.0f ? v * glm::inversesqrt(lengthSquared) : glm::vec3(0.0f);
+}
+
+// glm::lookAtLH, except that a look direction parallel to up gives a degenerate but finite matrix
+// (zero rows) instead of NaNs, as the DirectXMath original does.
+glm::mat4 LookAtLH(const glm::vec3& eye, const glm::vec3& focus, const glm::vec3& up)
+{
+    const glm::vec3 f = NormalizeOrZero(focus - eye);
+    const glm::vec3 s = NormalizeOrZero(glm::cross(up, f));
+    const glm::vec3 u = glm::cross(f, s);
+
+    glm::mat4 view(1.0f);
+    view[0][0] = s.x;
+    view[1][0] = s.y;
+    view[2][0] = s.z;
+    view[0][1] = u.x;
+    view[1][1] = u.y;
+    view[2][1] = u.z;
+    view[0][2] = f.x;
+    view[1][2] = f.y;
+    view[2][2] = f.z;
+    view[3][0] = -glm::dot(s, eye);
+    view[3][1] = -glm::dot(u, eye);
+    view[3][2] = -glm::dot(f, eye);
+    return view;
+}
+
+// Without an active camera: a point on a sphere of radius 1 at the angles phi = 0, theta = 0,
+// that is straight above the origin.
+glm::vec3 DefaultEye()
+{
+    const float radius = 1.0f;
+    const float phi = 0.0f;
+    const float theta = 0.0f;
+    return glm::vec3(radius * std::sin(phi) * std::cos(theta), radius * std::cos(phi),
+                     radius * std::sin(phi) * std::sin(theta));
+}
+} // namespace
+
+DirectXWindowManager* DirectXWindowManager::GetInstance()
+{
+    static DirectXWindowManager instance;
+    return &instance;
+}
+
+DirectXWindowManager::DirectXWindowManager()
+{
+    // The destructor still writes a line (the final flush): make sure the console's buffers are
+    // created first, so they are destroyed after this singleton.
+    Console::Err(std::string_view());
+    Uninit();
+}
+
+DirectXWindowManager::~DirectXWindowManager()
+{
+    Uninit();
+    ENGINE_DESTRUCTION_CHECK(m_IsInitialized, "~DirectXWindowManager");
+}
+
+bool DirectXWindowManager::Init(uint16_t width, uint16_t height, const wchar_t* title)
+{
+    if (m_IsInitialized)
+        return false;
+
+    m_WindowInformationPtr = new (std::nothrow) WindowInformation();
+    if (m_WindowInformationPtr == nullptr)
+    {
+        ENGINE_REPORT_ALLOCATION_FAILURE("WindowInformation()", "Init");
+        return false;
+    }
+    m_Renderer = new (std::nothrow) DXRenderer();
+    if (m_Renderer == nullptr)
+    {
+        ENGINE_REPORT_ALLOCATION_FAILURE("DXRenderer()", "Init");
+        return false;
+    }
+
+    DirectXWindowEventsManager::GetInstance()->Init(&m_Device);
+    CreateMainWindow(width, height, title);
+    InitD3D12();
+
+    m_IsInitialized = true;
+    return true;
+}
+
+void DirectXWindowManager::Uninit()
+{
+    if (m_Device != nullptr)
+    {
+        // Also runs from the destructor, which must not throw: a lost device is released anyway.
+        try
+        {
+            FlushCommandQueue();
+        }
+        catch (const DxException&)
+        {
+        }
+    }
+    // The GPU is idle: everything that holds device memory goes before the device itself.
+    ReleaseRenderItems();
+    ReleaseStartupMeshes();
+    DXGeometry::ReleaseCache();
+    ReleaseDeviceObjects();
+
+    delete m_WindowInformationPtr;
+    m_WindowInformationPtr = nullptr;
+    delete m_Renderer;
+    m_Renderer = nullptr;
+    m_IsInitialized = false;
+}
+
+intptr_t DirectXWindowManager::WindowProcedure(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    return DirectXWindowEventsManager::GetInstance()->ProcessWindowMessages(window, message, wParam, lParam);
+}
+
+float DirectXWindowManager::GetAspectRatio() const
+{
+    return m_WindowInformationPtr->aspectRatio;
+}
+
+void DirectXWindowManager::SetMouseLocked(bool locked)
+{
+    m_IsMouseLocked = locked;
+    Platform::ShowCursor(!locked);
+}
+
+void DirectXWindowManager::UpdateProjection()
+{
+    m_Proj = glm::perspectiveLH_ZO(0.25f * glm::pi<float>(), GetAspectRatio(), 1.0f, 1000.0f);
+}
+
+void DirectXWindowManager::BuildRenderItems(GeometryType& geometryType, Entity* entity)
+{
+    auto item = std::make_unique<RenderItem>();
+    item->WorldMatrix = &entity->transform->m_TransformMatrix;
+    item->Owner = entity;
+    item->ObjCBIndex = static_cast<uint32_t>(m_RenderItems.size());
+    item->Geometry = DXGeometry::GetGeometry(geometryType);
+    item->PrimitiveTopology = 4; // D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST
+
+    // A name the mesh does not define adds an empty range: the item draws nothing.
+    const Submesh& range = item->Geometry->DrawArguments[DXGeometry::GetGeoDrawArgs(geometryType)];
+    item->IndexCount = range.IndexCount;
+    item->StartIndexLocation = range.StartIndexLocation;
+    item->BaseVertexLocation = range.BaseVertexLocation;
+
+    if (CreateObjectConstantBuffer(*item))
+        WriteIndexLine(ObjectCBCreated, item->ObjCBIndex);
+    else
+        Console::Err(ObjectCBNotCreated);
+
+    m_RenderItems.push_back(item.release());
+}
+
+void DirectXWindowManager::BuildConstantBuffers()
+{
+    // Render items get their constant buffers from BuildRenderItems; this only checks the heap.
+    if (!HasCbvHeap())
+        Console::Err(NoCbvHeap);
+}
+
+void DirectXWindowManager::RemoveRenderItems(Entity* entity)
+{
+    size_t kept = 0;
+    for (RenderItem* item : m_RenderItems)
+    {
+        if (item->Owner == entity)
+        {
+            ReleaseObjectConstantBuffer(*item);
+            delete item;
+            continue;
+        }
+        // Indices stay positions in the list, so the next item built gets a fresh one.
+        item->ObjCBIndex = static_cast<uint32_t>(kept);
+        m_RenderItems[kept++] = item;
+    }
+    m_RenderItems.resize(kept);
+}
+
+void DirectXWindowManager::ReleaseRenderItems()
+{
+    for (RenderItem* item : m_RenderItems)
+    {
+        ReleaseObjectConstantBuffer(*item);
+        delete item;
+    }
+    m_RenderItems.clear();
+}
+
+void DirectXWindowManager::ReleaseStartupMeshes()
+{
+    m_NamedGeos.clear();
+    delete m_pBoxGeo;
+    m_pBoxGeo = nullptr;
+    delete m_pPyramidTriangleGeo;
+    m_pPyramidTriangleGeo = nullptr;
+    delete m_pPyramidSquaredGeo;
+    m_pPyramidSquaredGeo = nullptr;
+}
+
+void DirectXWindowManager::Update()
+{
+    if (m_IsMouseLocked)
+    {
+        const WindowInformation& window = *m_WindowInformationPtr;
+        Platform::SetCursorPos(window.firstPixelPosition.x + window.halfWidth,
+                               window.firstPixelPosition.y + window.halfHeight);
+    }
+
+    const CameraComponent* camera = CameraSystem::GetInstance()->GetActiveCamera();
+    if (camera != nullptr)
+    {
+        const glm::vec3 eye = camera->transform.GetPosition();
+        m_View = LookAtLH(eye, eye + camera->transform.GetForwardVector(), camera->transform.GetUpVector());
+    }
+    else
+    {
+        m_View = LookAtLH(DefaultEye(), glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    }
+
+    // World first, then view, then projection; the shader reads the transpose.
+    const glm::mat4 viewProj = m_Proj * m_View;
+    for (RenderItem* item : m_RenderItems)
+    {
+        PerObjectConstants constants;
+        const glm::mat4& world = *item->WorldMatrix;
+        constants.WorldViewProjection = glm::transpose(viewProj * world);
+        if (item->ObjectCB == nullptr)
+        {
+            WriteIndexLine(UpdateWithoutObjectCB, item->ObjCBIndex);
+            throw std::runtime_error(UpdateWithoutObjectCBError);
+        }
+        WriteObjectConstants(*item, constants);
+    }
+}
+
+void DirectXWindowManager::WriteIndexLine(const char* text, uint32_t objCBIndex)
+{
+    m_Line.assign(text);
+    AppendNumber(m_Line, uint64_t{objCBIndex});
+    m_Line.push_back('\n');
+    Console::Err(m_Line);
+}
+
+void DirectXWindowManager::WriteNoObjectCBLine(const RenderItem& item)
+{
+    WriteIndexLine(DrawWithoutObjectCB, item.ObjCBIndex);
+}
+
+void DirectXWindowManager::WriteNoResourceLine(const RenderItem& item)
+{
+    WriteIndexLine(DrawWithoutResource, item.ObjCBIndex);
+}
+
+void DirectXWindowManager::WriteAddressLine(const RenderItem& item, uint64_t gpuVirtualAddress)
+{
+    m_Line.assign("[DEBUG] ObjCBIndex = ");
+    AppendNumber(m_Line, uint64_t{item.ObjCBIndex});
+    m_Line.append(" - GPU Virtual Address: ");
+    AppendNumber(m_Line, gpuVirtualAddress);
+    m_Line.push_back('\n');
+    Console::Err(m_Line);
+}
+
+void DirectXWindowManager::WriteDrawLine(const RenderItem& item)
+{
+    // The translation row of the world matrix: the entity's position.
+    const glm::mat4& world = *item.WorldMatrix;
+    m_Line.assign("[DEBUG] Draw : ObjCBIndex = ");
+    AppendNumber(m_Line, uint64_t{item.ObjCBIndex});
+    m_Line.append(" - IndexCount = ");
+    AppendNumber(m_Line, uint64_t{item.IndexCount});
+    m_Line.append(" - Position X = ");
+    AppendNumber(m_Line, world[3][0]);
+    m_Line.append(" Y = ");
+    AppendNumber(m_Line, world[3][1]);
+    m_Line.append(" Z = ");
+    AppendNumber(m_Line, world[3][2]);
+    m_Line.push_back('\n');
+    Console::Err(m_Line);
+}
+
+void DirectXWindowManager::WriteFlushLine()
+{
+    Console::Err(FlushLine);
+}
