@@ -257,3 +257,54 @@ def copy_program(build_dir, with_shader=True, shader_text=None):
     elif with_shader:
         shutil.copy2(Path(build_dir) / "color.hlsl", workdir / "color.hlsl")
     return workdir
+
+
+BUILD = Path(os.environ.get("ENGINE_BUILD_DIR", REPO / "build" / "mingw"))
+GOLDEN = Path(__file__).resolve().parent / "golden"
+# Set ENGINE_UPDATE_GOLDENS=1 to rewrite the golden images (and the README picture) on purpose.
+UPDATE_GOLDENS = os.environ.get("ENGINE_UPDATE_GOLDENS") == "1"
+
+
+def draw_lines(text, index=0):
+    """Positions (x, y, z) from every draw line of one render item, in order."""
+    import re
+    pattern = re.compile(rb"\[DEBUG\] Draw : ObjCBIndex = %d - IndexCount = \d+ - Position X = (\S+) Y = (\S+) "
+                         rb"Z = (\S+)\n" % index)
+    return [tuple(float(v) for v in m.groups()) for m in pattern.finditer(text)]
+
+
+def compare_with_golden(test, shot, name, tolerance=2, max_differing=0):
+    golden = GOLDEN / name
+    if UPDATE_GOLDENS or not golden.exists():
+        if not UPDATE_GOLDENS:
+            test.fail(f"missing golden image {golden}; run with ENGINE_UPDATE_GOLDENS=1 to create it")
+        golden.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(shot, golden)
+        return
+    differing = differing_pixels(pixels(shot), pixels(golden), tolerance)
+    test.assertLessEqual(differing, max_differing, f"{shot} differs from {golden} in {differing} pixels")
+
+
+import unittest  # noqa: E402
+
+
+class EngineTestCase(unittest.TestCase):
+    """Starts a private display and Engine.exe for each test; stops both whatever happens."""
+
+    workdir = None
+
+    def setUp(self):
+        self.display = Display().__enter__()
+        self.addCleanup(self.display.__exit__, None, None, None)
+        self.engine = self.launch(self.workdir)
+        self.engine.wait_window()
+        self.engine.wait_frames(5)
+
+    def launch(self, workdir=None):
+        engine = Engine(self.display, BUILD, workdir=workdir).__enter__()
+        self.addCleanup(engine.__exit__, None, None, None)
+        return engine
+
+    def window_size(self):
+        g = self.engine.geometry()
+        return g["WIDTH"], g["HEIGHT"]

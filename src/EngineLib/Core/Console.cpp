@@ -1,6 +1,7 @@
 #include "Core/Console.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -11,9 +12,15 @@ struct Buffers
     bool capture = false;
 };
 
+void FlushAtExit();
+
 Buffers& State()
 {
     static Buffers buffers;
+    // Registered after the buffers exist, so it runs after every later singleton's destructor
+    // (their last lines included) and before the buffers go away.
+    static const bool registered = (std::atexit(FlushAtExit), true);
+    (void)registered;
     return buffers;
 }
 
@@ -24,6 +31,10 @@ void WriteAll(std::FILE* stream, std::string& text)
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
     text.clear();
+}
+void FlushAtExit()
+{
+    Console::Flush();
 }
 } // namespace
 

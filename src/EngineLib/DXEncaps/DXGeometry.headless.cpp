@@ -7,9 +7,7 @@
 
 MeshBuffers::~MeshBuffers() = default;
 
-void DXGeometry::UploadMesh(MeshBuffers&, const MeshTable&)
-{
-}
+void DXGeometry::UploadMesh(MeshBuffers&, const MeshTable&) {}
 
 void DXGeometry::BuildBoxGeo(MeshBuffers& geometry)
 {

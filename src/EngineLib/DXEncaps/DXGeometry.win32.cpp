@@ -11,8 +11,7 @@ using Microsoft::WRL::ComPtr;
 
 namespace
 {
-template <typename T>
-void ReleaseAndClear(T*& object)
+template <typename T> void ReleaseAndClear(T*& object)
 {
     if (object != nullptr)
         object->Release();

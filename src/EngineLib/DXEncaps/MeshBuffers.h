@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
-
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <string>
+#include <unordered_map>
 
 // Direct3D types are only named here; the Direct3D 12 backend defines and uses them.
 struct ID3D10Blob;

@@ -13,9 +13,8 @@ const glm::vec4 Cyan{0.0f, 1.0f, 1.0f, 1.0f};
 const glm::vec4 Magenta{1.0f, 0.0f, 1.0f, 1.0f};
 
 const Vertex BoxVertices[] = {
-    {{-1.0f, -1.0f, -1.0f}, White}, {{-1.0f, +1.0f, -1.0f}, Black},
-    {{+1.0f, +1.0f, -1.0f}, Red},   {{+1.0f, -1.0f, -1.0f}, Green},
-    {{-1.0f, -1.0f, +1.0f}, Blue},  {{-1.0f, +1.0f, +1.0f}, Yellow},
+    {{-1.0f, -1.0f, -1.0f}, White}, {{-1.0f, +1.0f, -1.0f}, Black},   {{+1.0f, +1.0f, -1.0f}, Red},
+    {{+1.0f, -1.0f, -1.0f}, Green}, {{-1.0f, -1.0f, +1.0f}, Blue},    {{-1.0f, +1.0f, +1.0f}, Yellow},
     {{+1.0f, +1.0f, +1.0f}, Cyan},  {{+1.0f, -1.0f, +1.0f}, Magenta},
 };
 
@@ -30,7 +29,7 @@ const uint16_t BoxIndices[] = {
 };
 
 const Vertex PyramidSquareVertices[] = {
-    {{-1.0f, -1.0f, -1.0f}, White}, {{-1.0f, +1.0f, -1.0f}, Red},   {{+1.0f, +1.0f, -1.0f}, Magenta},
+    {{-1.0f, -1.0f, -1.0f}, White}, {{-1.0f, +1.0f, -1.0f}, Red}, {{+1.0f, +1.0f, -1.0f}, Magenta},
     {{+1.0f, -1.0f, -1.0f}, Green}, {{0.0f, 0.0f, +1.0f}, Blue},
 };
 

@@ -10,8 +10,7 @@
 // An upload-heap buffer of elementCount elements of T, mapped for its whole life so the CPU
 // writes it with a plain copy. In constant-buffer mode every element starts on a 256-byte
 // boundary.
-template <typename T>
-class UploadBuffer
+template <typename T> class UploadBuffer
 {
 public:
     UploadBuffer(ID3D12Device* device, uint32_t elementCount, bool isConstantBuffer)
@@ -24,8 +23,11 @@ public:
         const CD3DX12_HEAP_PROPERTIES HeapTypeUpload(D3D12_HEAP_TYPE_UPLOAD);
         const CD3DX12_RESOURCE_DESC BufferElements =
             CD3DX12_RESOURCE_DESC::Buffer(static_cast<UINT64>(mElementStride) * elementCount);
+        // The line break after "(" is part of the logged call text.
+        // clang-format off
         CHECK_D3D(mDevice->CreateCommittedResource(
             &HeapTypeUpload, D3D12_HEAP_FLAG_NONE, &BufferElements, D3D12_RESOURCE_STATE_GENERIC_READ, nullptr, IID_PPV_ARGS(&mUploadBuffer)));
+        // clang-format on
 
         CHECK_D3D(mUploadBuffer->Map(0, nullptr, reinterpret_cast<void**>(&mMappedData)));
         if (mMappedData == nullptr)

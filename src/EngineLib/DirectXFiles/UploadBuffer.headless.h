@@ -44,7 +44,8 @@ inline std::map<uint64_t, uint64_t>& HeadlessResource::LiveRanges()
 
 inline HeadlessResource::HeadlessResource(uint64_t byteSize) : m_Bytes(byteSize, 0)
 {
-    const uint64_t reserved = d3dUtil::AlignToConstantBufferSize(static_cast<uint32_t>(byteSize > 0 ? byteSize : 1));
+    const uint64_t reserved =
+        d3dUtil::AlignToConstantBufferSize(static_cast<uint32_t>(byteSize > 0 ? byteSize : 1));
     uint64_t start = AddressBase;
     for (const auto& [liveStart, liveEnd] : LiveRanges())
     {
@@ -62,8 +63,7 @@ inline HeadlessResource::~HeadlessResource()
     LiveRanges().erase(m_Address);
 }
 
-template <typename T>
-class UploadBuffer
+template <typename T> class UploadBuffer
 {
 public:
     UploadBuffer(ID3D12Device* device, uint32_t elementCount, bool isConstantBuffer)

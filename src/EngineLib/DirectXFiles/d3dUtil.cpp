@@ -2,7 +2,8 @@
 
 #include "Core/Console.h"
 
-DxException::DxException(int32_t result, const std::wstring& callText, const std::wstring& fileName, int32_t line)
+DxException::DxException(int32_t result, const std::wstring& callText, const std::wstring& fileName,
+                         int32_t line)
     : Result(result), CallText(callText), FileName(fileName), Line(line)
 {
 }

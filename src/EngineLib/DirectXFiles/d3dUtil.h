@@ -47,11 +47,11 @@ std::wstring ErrorMessageText(int32_t result);
 
 // Checked call: a negative HRESULT writes its decimal value on standard error and throws
 // DxException carrying the expression's own text, the file and the line.
-#define CHECK_D3D(x)                                                                                        \
-    do                                                                                                      \
-    {                                                                                                       \
-        const int32_t checkedResult_ = static_cast<int32_t>(x);                                           \
-        const std::wstring checkedFile_ = ::d3dUtil::ToWideString(__FILE__);                               \
-        if (checkedResult_ < 0)                                                                             \
-            ::d3dUtil::ThrowFailedCall(checkedResult_, D3DUTIL_WIDEN(#x), checkedFile_, __LINE__);          \
+#define CHECK_D3D(x)                                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        const int32_t checkedResult_ = static_cast<int32_t>(x);                                              \
+        const std::wstring checkedFile_ = ::d3dUtil::ToWideString(__FILE__);                                 \
+        if (checkedResult_ < 0)                                                                              \
+            ::d3dUtil::ThrowFailedCall(checkedResult_, D3DUTIL_WIDEN(#x), checkedFile_, __LINE__);           \
     } while (0)

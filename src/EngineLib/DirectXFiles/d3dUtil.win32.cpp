@@ -1,28 +1,33 @@
 // The one translation unit that defines the Direct3D interface IDs (d3dx12.h needs some that no
 // MinGW library provides): initguid.h must come before every D3D header.
+// clang-format off
 #include <initguid.h>
-
 #include "DirectXFiles/d3dUtil.win32.h"
+// clang-format on
 
 #include "Core/Console.h"
-
-#include <comdef.h>
 
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include <comdef.h>
+
 using Microsoft::WRL::ComPtr;
+
+// A checked call's source text is its logged call text: where that text has a space after "(",
+// the line break that makes it is kept out of clang-format.
 
 namespace
 {
-std::wstring AsWide(const wchar_t* text)
+// ErrorMessage returns TCHAR text: narrow unless UNICODE is defined.
+[[maybe_unused]] std::wstring AsWide(const wchar_t* text)
 {
     return text != nullptr ? std::wstring(text) : std::wstring();
 }
 
-std::wstring AsWide(const char* text)
+[[maybe_unused]] std::wstring AsWide(const char* text)
 {
     return text != nullptr ? d3dUtil::ToWideString(text) : std::wstring();
 }
@@ -33,7 +38,8 @@ namespace d3dUtil
 std::wstring ToWideString(const std::string& text)
 {
     std::array<wchar_t, 512> buffer;
-    if (::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, buffer.data(), static_cast<int>(buffer.size())) > 0)
+    if (::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, buffer.data(), static_cast<int>(buffer.size())) >
+        0)
         return std::wstring(buffer.data());
     // Longer than the fixed buffer: convert it whole rather than cut it.
     const int size = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
@@ -86,20 +92,24 @@ ComPtr<ID3DBlob> CompileShaderFromFile(const std::wstring& fileName, const D3D_S
 }
 
 ComPtr<ID3D12Resource> CreateDefaultHeapBuffer(ID3D12Device* device, ID3D12GraphicsCommandList* commandList,
-                                                const void* initData, UINT64 byteSize,
-                                                ComPtr<ID3D12Resource>& uploadBuffer)
+                                               const void* initData, UINT64 byteSize,
+                                               ComPtr<ID3D12Resource>& uploadBuffer)
 {
     ComPtr<ID3D12Resource> defaultBuffer;
 
     const CD3DX12_HEAP_PROPERTIES o(D3D12_HEAP_TYPE_DEFAULT);
     const CD3DX12_RESOURCE_DESC p = CD3DX12_RESOURCE_DESC::Buffer(byteSize);
+    // clang-format off
     CHECK_D3D(device->CreateCommittedResource(
         &o, D3D12_HEAP_FLAG_NONE, &p, D3D12_RESOURCE_STATE_COMMON, nullptr, IID_PPV_ARGS(defaultBuffer.GetAddressOf())));
+    // clang-format on
 
     const CD3DX12_HEAP_PROPERTIES d(D3D12_HEAP_TYPE_UPLOAD);
     const CD3DX12_RESOURCE_DESC e = CD3DX12_RESOURCE_DESC::Buffer(byteSize);
+    // clang-format off
     CHECK_D3D(device->CreateCommittedResource(
         &d, D3D12_HEAP_FLAG_NONE, &e, D3D12_RESOURCE_STATE_GENERIC_READ, nullptr, IID_PPV_ARGS(uploadBuffer.GetAddressOf())));
+    // clang-format on
 
     D3D12_SUBRESOURCE_DATA subResourceData = {};
     subResourceData.pData = initData;

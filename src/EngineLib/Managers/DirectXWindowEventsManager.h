@@ -23,6 +23,9 @@ public:
 
     bool Init(ID3D12Device** deviceAddress);
     void Uninit();
+    // The window record is being deleted: messages that still arrive must not reach it.
+    static void ForgetWindowRecord() { m_WindowInformationPtr = nullptr; }
+
     intptr_t ProcessWindowMessages(WindowHandle hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 private:

@@ -16,12 +16,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/gtc/constants.hpp>
 #include <memory>
 #include <new>
 #include <stdexcept>
-
-#include <glm/ext/matrix_clip_space.hpp>
-#include <glm/gtc/constants.hpp>
 
 ID3D12Device* DirectXWindowManager::m_Device = nullptr;
 ID3D12GraphicsCommandList* DirectXWindowManager::m_CommandList = nullptr;
@@ -164,6 +163,7 @@ void DirectXWindowManager::Uninit()
     DXGeometry::ReleaseCache();
     ReleaseDeviceObjects();
 
+    DirectXWindowEventsManager::ForgetWindowRecord();
     delete m_WindowInformationPtr;
     m_WindowInformationPtr = nullptr;
     delete m_Renderer;
@@ -171,7 +171,8 @@ void DirectXWindowManager::Uninit()
     m_IsInitialized = false;
 }
 
-intptr_t DirectXWindowManager::WindowProcedure(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+intptr_t DirectXWindowManager::WindowProcedure(void* window, uint32_t message, uintptr_t wParam,
+                                               intptr_t lParam)
 {
     return DirectXWindowEventsManager::GetInstance()->ProcessWindowMessages(window, message, wParam, lParam);
 }

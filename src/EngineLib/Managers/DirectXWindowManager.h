@@ -81,7 +81,8 @@ public:
     const std::unordered_map<std::string, MeshBuffers*>& GetNamedGeometries() const { return m_NamedGeos; }
 
     // The main window's procedure: every message goes to the window events manager.
-    static intptr_t WindowProcedure(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+    static intptr_t WindowProcedure(void* window, uint32_t message, uintptr_t wParam,
+                                    intptr_t lParam);
 
 private:
     void InitD3D12();

@@ -94,8 +94,8 @@ void DirectXWindowManager::OnResize()
     // The real backend submits the new buffers' first transition here and waits for it.
     FlushCommandQueue();
 
-    m_Gpu->viewport = ViewportRect{0.0f, 0.0f, static_cast<float>(window.width), static_cast<float>(window.height),
-                                   0.0f, 1.0f};
+    m_Gpu->viewport = ViewportRect{
+        0.0f, 0.0f, static_cast<float>(window.width), static_cast<float>(window.height), 0.0f, 1.0f};
     m_Gpu->scissorRect = ScissorRect{0, 0, window.width, window.height};
     UpdateProjection();
     m_WindowInformationPtr->UpdateFirstPixelPosition();

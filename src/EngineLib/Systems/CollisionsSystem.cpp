@@ -1,7 +1,14 @@
 #include "Systems/CollisionsSystem.h"
 
+#include "Components/CollisionComponents.h"
+#include "Core/Entity.h"
 #include "Core/Report.h"
+#include "Core/Script.h"
+#include "Core/Transform.h"
+#include "Managers/GameManager.h"
 #include "Managers/SystemsManager.h"
+
+#include "Systems/CollisionTests.inl"
 
 CollisionsSystem* CollisionsSystem::GetInstance()
 {
@@ -43,9 +50,138 @@ void CollisionsSystem::Uninit()
 {
     ECSystem::Uninit();
     m_IsSwapped = false;
+    std::vector<CollisionComponent*>().swap(m_Colliders);
     m_IsInitialized = false;
+}
+
+namespace
+{
+constexpr int PairKey(CollisionShapeType a, CollisionShapeType b)
+{
+    return static_cast<int>(static_cast<uint8_t>(a)) * 4 + static_cast<int>(static_cast<uint8_t>(b));
+}
+} // namespace
+
+CollisionResult CollisionsSystem::IsColliding(const CollisionComponent& a, const CollisionComponent& b,
+                                              Entity* eA, Entity* eB)
+{
+    using Shape = CollisionShapeType;
+    const auto& aabbA = static_cast<const AABBCollisionComponent&>(a);
+    const auto& aabbB = static_cast<const AABBCollisionComponent&>(b);
+    const auto& sphereA = static_cast<const SphereCollisionComponent&>(a);
+    const auto& sphereB = static_cast<const SphereCollisionComponent&>(b);
+    const auto& obbA = static_cast<const OBBCollisionComponent&>(a);
+    const auto& obbB = static_cast<const OBBCollisionComponent&>(b);
+
+    // Each mixed pair has one test; given the other way round, the swap flag tells the test to
+    // answer in the caller's order.
+    CollisionResult result;
+    switch (PairKey(a.shapeType, b.shapeType))
+    {
+    case PairKey(Shape::AABB, Shape::AABB):
+        result = AABBvsAABB(aabbA, aabbB, eA, eB);
+        break;
+    case PairKey(Shape::Sphere, Shape::AABB):
+        result = SphereVsAABB(sphereA, aabbB, eA, eB);
+        break;
+    case PairKey(Shape::AABB, Shape::Sphere):
+        m_IsSwapped = true;
+        result = SphereVsAABB(sphereB, aabbA, eB, eA);
+        break;
+    case PairKey(Shape::Sphere, Shape::Sphere):
+        result = SphereVsSphere(sphereA, sphereB, eA, eB);
+        break;
+    case PairKey(Shape::OBB, Shape::OBB):
+        result = OBBvsOBB(obbA, obbB, eA, eB);
+        break;
+    case PairKey(Shape::Sphere, Shape::OBB):
+        result = SphereVsOBB(sphereA, obbB, eA, eB);
+        break;
+    case PairKey(Shape::OBB, Shape::Sphere):
+        m_IsSwapped = true;
+        result = SphereVsOBB(sphereB, obbA, eB, eA);
+        break;
+    case PairKey(Shape::AABB, Shape::OBB):
+        result = AABBvsOBB(aabbA, obbB, eA, eB);
+        break;
+    case PairKey(Shape::OBB, Shape::AABB):
+        m_IsSwapped = true;
+        result = AABBvsOBB(aabbB, obbA, eB, eA);
+        break;
+    default:
+        ENGINE_ASSERT(false, "IsColliding", "CollisionComponent invalid, Fix is required!");
+        break;
+    }
+    // A test that finds the bodies apart returns before reading the flag.
+    m_IsSwapped = false;
+    return result;
+}
+
+CollisionComponent* CollisionsSystem::ColliderAt(int32_t i)
+{
+    CollisionComponent* collider = m_Colliders[static_cast<size_t>(i)];
+    // The pass caches each slot's collider once, but a script's OnCollision may give an entity
+    // its first collider mid-pass; the flag in the entity's mask catches that, so later pairs
+    // see the new collider exactly as a fresh lookup would. Colliders are never removed or
+    // replaced mid-pass (entities are destroyed between updates).
+    if (collider == nullptr && (m_Entities[i]->componentMask & CollisionComponent::typeFlag) != 0)
+    {
+        collider = m_SystemsManager->GetComponent<CollisionComponent>(m_Entities[i]);
+        m_Colliders[static_cast<size_t>(i)] = collider;
+    }
+    return collider;
 }
 
 void CollisionsSystem::Update()
 {
+    const int32_t last = GameManager::lastEntityIndex;
+    if (last < 0)
+        return;
+
+    // One lookup per entity instead of one per pair: the lookup walks the entity's component
+    // list, which would otherwise cost more than most pair tests.
+    m_Colliders.resize(static_cast<size_t>(last) + 1);
+    for (int32_t i = 0; i <= last; ++i)
+        m_Colliders[static_cast<size_t>(i)] = m_SystemsManager->GetComponent<CollisionComponent>(m_Entities[i]);
+
+    for (int32_t i = 0; i <= last; ++i)
+    {
+        Entity* eA = m_Entities[i];
+        CollisionComponent* colA = ColliderAt(i);
+        if (colA == nullptr || colA->bodyType == CollisionBodyType::None)
+            continue;
+        for (int32_t j = i + 1; j <= last; ++j)
+        {
+            Entity* eB = m_Entities[j];
+            CollisionComponent* colB = ColliderAt(j);
+            if (colB == nullptr || colB->bodyType == CollisionBodyType::None)
+                continue;
+
+            const CollisionResult cResult = IsColliding(*colA, *colB, eA, eB);
+            if (!cResult.isColliding)
+                continue;
+
+            // Pushes take effect at once, so later pairs of this pass see the moved body.
+            if (colA->bodyType == CollisionBodyType::Dynamic)
+            {
+                const glm::vec3 currentPos = eA->transform->GetPosition();
+                const glm::vec3 newPos = currentPos + cResult.normal * cResult.depth;
+                eA->transform->SetPosition(newPos);
+            }
+            // A's script runs before B moves.
+            if (eA->script != nullptr)
+                eA->script->OnCollision(cResult);
+
+            CollisionResult cResultForB = cResult;
+            cResultForB.normal = -cResult.normal;
+            cResultForB.other = eA;
+            if (colB->bodyType == CollisionBodyType::Dynamic)
+            {
+                const glm::vec3 newPos = eB->transform->GetPosition() + cResultForB.normal * cResultForB.depth;
+                eB->transform->SetPosition(newPos);
+            }
+            if (eB->script != nullptr)
+                eB->script->OnCollision(cResultForB);
+        }
+    }
 }

@@ -3,8 +3,13 @@
 #include "Core/CollisionResult.h"
 #include "Systems/ECSystem.h"
 
+#include <vector>
+
 class SystemsManager;
 struct CollisionComponent;
+struct AABBCollisionComponent;
+struct SphereCollisionComponent;
+struct OBBCollisionComponent;
 struct Entity;
 
 // Tests every pair of active colliders each frame, pushes dynamic bodies out of contact and
@@ -19,10 +24,37 @@ public:
 
     bool Init() override;
     void Uninit() override;
+    // Every pair of active colliders once, in ascending index order; pushes apply at once.
     void Update() override;
 
+    // The contact of a's body (entity eA) with b's body (entity eB) as seen by a: the result's
+    // normal points from b toward a, other is eB. Ends the process for a collider left Unset.
+    CollisionResult IsColliding(const CollisionComponent& a, const CollisionComponent& b, Entity* eA,
+                                Entity* eB);
+
 private:
+    // The narrow-phase tests (CollisionTests.inl). Mixed pairs reach them in the order of the
+    // names; m_IsSwapped tells them the caller gave the pair the other way round.
+    CollisionResult AABBvsAABB(const AABBCollisionComponent& a, const AABBCollisionComponent& b, Entity* eA,
+                               Entity* eB);
+    CollisionResult SphereVsSphere(const SphereCollisionComponent& a, const SphereCollisionComponent& b,
+                                   Entity* eA, Entity* eB);
+    CollisionResult SphereVsAABB(const SphereCollisionComponent& a, const AABBCollisionComponent& b, Entity* eA,
+                                 Entity* eB);
+    CollisionResult SphereVsOBB(const SphereCollisionComponent& a, const OBBCollisionComponent& b, Entity* eA,
+                                Entity* eB);
+    CollisionResult AABBvsOBB(const AABBCollisionComponent& a, const OBBCollisionComponent& b, Entity* eA,
+                              Entity* eB);
+    CollisionResult OBBvsOBB(const OBBCollisionComponent& a, const OBBCollisionComponent& b, Entity* eA,
+                             Entity* eB);
+
+    // The collider of entity slot i, or null when it has none.
+    CollisionComponent* ColliderAt(int32_t i);
+
     bool m_IsInitialized = false;
     SystemsManager* m_SystemsManager = nullptr;
     bool m_IsSwapped = false;
+    // Each slot's collider, looked up once per pass; reused so a pass allocates nothing once the
+    // world has stopped growing.
+    std::vector<CollisionComponent*> m_Colliders;
 };

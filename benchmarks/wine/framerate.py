@@ -1,0 +1,54 @@
+"""Frame rate of Engine.exe under Wine next to the bare Direct3D 12 reference loop, in one run.
+
+Usage: python3 benchmarks/wine/framerate.py [build/mingw] [seconds]
+Both programs run alone, one after the other, in the same private X server, with no input.
+"""
+import re
+import sys
+import time
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(REPO / "tests" / "e2e"))
+import prefix  # noqa: E402
+from harness import Display, Engine, run, wine_env  # noqa: E402
+
+DRAW_LINE = b"[DEBUG] Draw : ObjCBIndex = 0 "
+
+
+def engine_fps(display, build_dir, seconds):
+    with Engine(display, build_dir) as engine:
+        engine.wait_window()
+        engine.wait_frames(20)
+        before, t0 = engine.stderr().count(DRAW_LINE), time.monotonic()
+        time.sleep(seconds)
+        after, t1 = engine.stderr().count(DRAW_LINE), time.monotonic()
+        engine.close()
+        engine.wait_exit(15)
+    return (after - before) / (t1 - t0)
+
+
+def reference_fps(display, build_dir, seconds):
+    exe = Path(build_dir) / "benchmarks" / "wine" / "ReferenceLoop.exe"
+    result = run(["wine", str(exe), str(seconds)], timeout=seconds + 60, env=wine_env(build_dir, display.name))
+    return float(re.search(r"fps=([0-9.]+)", result.stdout).group(1))
+
+
+def main():
+    build_dir = Path(sys.argv[1] if len(sys.argv) > 1 else REPO / "build" / "mingw").resolve()
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+    prefix.setup(build_dir)
+    try:
+        with Display() as display:
+            reference = reference_fps(display, build_dir, seconds)
+            engine = engine_fps(display, build_dir, seconds)
+    finally:
+        prefix.cleanup(build_dir)
+    print(f"engine    {engine:8.1f} fps")
+    print(f"reference {reference:8.1f} fps")
+    print(f"ratio     {engine / reference:8.3f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,168 @@
+#include "Core/Console.h"
+#include "Core/Timer.h"
+#include "Managers/ApplicationManager.h"
+#include "Managers/DirectXWindowEventsManager.h"
+#include "Managers/DirectXWindowManager.h"
+#include "Managers/WindowInformation.h"
+#include "Managers/WindowMessages.h"
+#include "Platform/HeadlessPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+namespace WM = WindowMessage;
+
+class WindowEventsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessPlatform::Reset();
+        Console::SetCapture(true);
+        windowManager = DirectXWindowManager::GetInstance();
+        ASSERT_TRUE(windowManager->Init(720, 480, L"Engine"));
+        events = DirectXWindowEventsManager::GetInstance();
+        window = DirectXWindowManager::m_WindowInformationPtr;
+        paused = ApplicationManager::GetInstance()->GetPausedFlag();
+        *paused = false;
+        Console::TakeErr();
+    }
+
+    void TearDown() override
+    {
+        windowManager->Uninit();
+        events->Uninit();
+        *paused = false;
+        Console::SetCapture(false);
+    }
+
+    intptr_t Send(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0)
+    {
+        return events->ProcessWindowMessages(window->hwnd, message, wParam, lParam);
+    }
+
+    void Size(uintptr_t kind, int width, int height)
+    {
+        Send(WM::Size, kind, static_cast<intptr_t>((height << 16) | width));
+    }
+
+    // The projection's aspect ratio: the swap chain was last resized for this client size.
+    float ProjectedAspect() const { return windowManager->GetProj()[1][1] / windowManager->GetProj()[0][0]; }
+
+    DirectXWindowManager* windowManager = nullptr;
+    DirectXWindowEventsManager* events = nullptr;
+    WindowInformation* window = nullptr;
+    bool* paused = nullptr;
+};
+
+TEST_F(WindowEventsTest, RecordSetSizeArithmetic)
+{
+    window->SetSize(721, 481);
+    EXPECT_EQ(window->halfWidth, 360);
+    EXPECT_EQ(window->halfHeight, 240);
+    EXPECT_EQ(window->aspectRatio, 721.0f / 481.0f);
+    HeadlessPlatform::Get().clientToScreenFails = true;
+    window->UpdateFirstPixelPosition();
+    EXPECT_EQ(Console::TakeErr(), "WindowInformation::UpdateFirstPixelPosition(): ClientToScreen failed.\n");
+}
+
+TEST_F(WindowEventsTest, CreatedWindowRecord)
+{
+    EXPECT_STREQ(reinterpret_cast<const char*>(window->title), reinterpret_cast<const char*>(L"Engine"));
+    EXPECT_EQ(window->width, 720);
+    EXPECT_EQ(window->height, 480);
+    EXPECT_NE(window->hwnd, nullptr);
+    EXPECT_FLOAT_EQ(ProjectedAspect(), 1.5f);
+}
+
+TEST_F(WindowEventsTest, MinimiseRestoreMaximiseSequence)
+{
+    struct Step
+    {
+        const char* name;
+        uintptr_t kind;
+        int width, height;
+        bool minimized, maximized, paused;
+        float aspect; // of the last swap-chain resize
+    };
+    const Step steps[] = {
+        {"restore to 800x600", WM::SizeRestored, 800, 600, false, false, false, 800.0f / 600.0f},
+        {"minimise: no resize", WM::SizeMinimized, 0, 0, true, false, true, 800.0f / 600.0f},
+        {"restore from minimised", WM::SizeRestored, 720, 480, false, false, false, 1.5f},
+        {"maximise", WM::SizeMaximized, 1024, 740, false, true, false, 1024.0f / 740.0f},
+        {"restore from maximised", WM::SizeRestored, 720, 480, false, false, false, 1.5f},
+        {"revealed by another window: record only", 3, 640, 480, false, false, false, 1.5f},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(Send(WM::Size, s.kind, static_cast<intptr_t>((s.height << 16) | s.width)), 0);
+        EXPECT_EQ(window->width, s.width);
+        EXPECT_EQ(window->height, s.height);
+        EXPECT_EQ(window->isMinimized, s.minimized);
+        EXPECT_EQ(window->isMaximized, s.maximized);
+        EXPECT_EQ(*paused, s.paused);
+        EXPECT_FLOAT_EQ(ProjectedAspect(), s.aspect);
+    }
+    Size(WM::SizeMinimized, 0, 0);
+    EXPECT_TRUE(std::isnan(window->aspectRatio));
+}
+
+TEST_F(WindowEventsTest, SizeBeforeTheDeviceExistsUpdatesOnlyTheRecord)
+{
+    ID3D12Device* device = DirectXWindowManager::m_Device;
+    DirectXWindowManager::m_Device = nullptr;
+    Size(WM::SizeMinimized, 0, 0);
+    EXPECT_FALSE(window->isMinimized);
+    Size(WM::SizeRestored, 1000, 500);
+    EXPECT_EQ(window->width, 1000);
+    EXPECT_FLOAT_EQ(ProjectedAspect(), 1.5f);
+    DirectXWindowManager::m_Device = device;
+}
+
+TEST_F(WindowEventsTest, ActivationPausesAndStopsTheAppTimer)
+{
+    Timer* timer = ApplicationManager::GetInstance()->GetTimer();
+    Send(WM::Activate, WM::WaInactive);
+    EXPECT_TRUE(*paused);
+    EXPECT_TRUE(timer->IsStopped());
+    Send(WM::Activate, 1);
+    EXPECT_FALSE(*paused);
+    EXPECT_FALSE(timer->IsStopped());
+}
+
+TEST_F(WindowEventsTest, SimpleMessages)
+{
+    HeadlessPlatform::State& platform = HeadlessPlatform::Get();
+    EXPECT_EQ(Send(WM::MenuChar), 0x10000);
+    Send(WM::GetMinMaxInfo);
+    EXPECT_EQ(platform.minTrackWidth, 200);
+    EXPECT_EQ(platform.minTrackHeight, 200);
+    for (uint32_t down : {WM::LButtonDown, WM::RButtonDown, WM::MButtonDown})
+    {
+        Send(down);
+        EXPECT_EQ(platform.captured, window->hwnd);
+        Send(down + 1);
+        EXPECT_EQ(platform.captured, nullptr);
+    }
+    platform.clientOrigin = Point{40, 60};
+    Send(WM::Move);
+    EXPECT_EQ(window->firstPixelPosition.x, 40);
+    EXPECT_EQ(window->firstPixelPosition.y, 60);
+    EXPECT_EQ(Send(WM::EnterSizeMove), 0);
+    EXPECT_EQ(Send(WM::ExitSizeMove), 0);
+    EXPECT_EQ(Console::TakeErr(), "");
+    Send(WM::Destroy);
+    EXPECT_EQ(platform.quitPosted, 0);
+}
+
+TEST_F(WindowEventsTest, UnsupportedMessagesAreReportedAndPassedOn)
+{
+    Send(15);
+    EXPECT_EQ(Console::TakeErr(), "ProcessWindowMessages(): Message not supported! (15)\n");
+    EXPECT_EQ(HeadlessPlatform::Get().defaultProcedureCalls, 1);
+}
+} // namespace
