@@ -91,16 +91,30 @@ class Display:
             else:
                 raise HarnessError("could not start Xvfb")
             if self.window_manager:
-                env = dict(os.environ, DISPLAY=self.name)
-                wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                self.procs.append(wm)
-                wait_until(lambda: run(["wmctrl", "-m"], env=env, check=False).returncode == 0, 10,
-                           what="openbox")
+                self._start_window_manager()
             return self
         except BaseException:
             self.__exit__(None, None, None)
             raise
+
+    def _start_window_manager(self):
+        env = dict(os.environ, DISPLAY=self.name)
+        for attempt in range(3):
+            wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.procs.append(wm)
+            try:
+                wait_until(lambda: wm.poll() is not None or
+                           run(["wmctrl", "-m"], env=env, check=False).returncode == 0, 20, interval=0.2,
+                           what="openbox")
+            except HarnessError:
+                pass
+            if wm.poll() is None and run(["wmctrl", "-m"], env=env, check=False).returncode == 0:
+                return
+            wm.kill()
+            wm.wait(5)
+            self.procs.remove(wm)
+        raise HarnessError("openbox did not start")
 
     def __exit__(self, *exc):
         for proc in reversed(self.procs):
@@ -194,7 +208,22 @@ class Engine:
             ids = r.stdout.split()
             return ids[0] if ids else None
         self.window = wait_until(find, timeout, interval=0.2, what="the window titled Engine")
+        self.hide_console()
         return self.window
+
+    def hide_console(self, timeout=10):
+        """The program allocates a console at start-up; its window would cover part of the
+        captures, so it is unmapped (the program's output goes to the captured files anyway)."""
+        def find():
+            self._check_alive()
+            r = self.display.tool("xdotool", "search", "--onlyvisible", "--name", r"Engine\.exe$", check=False)
+            return r.stdout.split()
+        try:
+            consoles = wait_until(find, timeout, interval=0.2, what="the console window")
+        except HarnessError:
+            return
+        for console in consoles:
+            self.display.tool("xdotool", "windowunmap", "--sync", console, check=False)
 
     def geometry(self):
         r = self.display.tool("xdotool", "getwindowgeometry", "--shell", self.window)
@@ -217,7 +246,8 @@ class Engine:
         self.display.tool("xdotool", *args)
 
     def close(self):
-        self.display.tool("xdotool", "key", "--window", self.window, "alt+F4")
+        # The window manager's close: WM_DELETE_WINDOW, which Wine turns into WM_CLOSE.
+        self.display.tool("wmctrl", "-i", "-c", self.window)
 
 
 def pixels(png):
@@ -292,9 +322,10 @@ class EngineTestCase(unittest.TestCase):
     """Starts a private display and Engine.exe for each test; stops both whatever happens."""
 
     workdir = None
+    window_manager = True
 
     def setUp(self):
-        self.display = Display().__enter__()
+        self.display = Display(window_manager=self.window_manager).__enter__()
         self.addCleanup(self.display.__exit__, None, None, None)
         self.engine = self.launch(self.workdir)
         self.engine.wait_window()

@@ -6,7 +6,7 @@ from harness import (REPO, UPDATE_GOLDENS, EngineTestCase, compare_with_golden, 
                      pixels, wait_until)
 
 
-class DemoTest(EngineTestCase):
+class DemoBase(EngineTestCase):
     def setUp(self):
         super().setUp()
         self.display.tool("xdotool", "windowactivate", "--sync", self.engine.window, check=False)
@@ -28,6 +28,20 @@ class DemoTest(EngineTestCase):
         self.engine.wait_frames(5)
         return differing_pixels(pixels(self.engine.capture()), self.start)
 
+    def drag(self, button, dx, dy, steps=10):
+        w = self.engine.window
+        self.display.tool("xdotool", "mousemove", "--window", w, "300", "200")
+        self.engine.wait_frames(3)
+        self.display.tool("xdotool", "mousedown", button)
+        for i in range(1, steps + 1):
+            self.display.tool("xdotool", "mousemove", "--window", w, str(300 + dx * i // steps),
+                              str(200 + dy * i // steps))
+            self.engine.wait_frames(1)
+        self.display.tool("xdotool", "mouseup", button)
+        self.engine.wait_frames(3)
+
+
+class DemoTest(DemoBase):
     def test_readme_picture(self):
         shot = self.engine.capture()
         compare_with_golden(self, shot, "start-720x480.png")
@@ -51,18 +65,6 @@ class DemoTest(EngineTestCase):
         self.assertLess(x2, x1 - 2.0)
         self.assertEqual(z2, z1)
 
-    def drag(self, button, dx, dy, steps=10):
-        w = self.engine.window
-        self.display.tool("xdotool", "mousemove", "--window", w, "300", "200")
-        self.engine.wait_frames(3)
-        self.display.tool("xdotool", "mousedown", button)
-        for i in range(1, steps + 1):
-            self.display.tool("xdotool", "mousemove", "--window", w, str(300 + dx * i // steps),
-                              str(200 + dy * i // steps))
-            self.engine.wait_frames(1)
-        self.display.tool("xdotool", "mouseup", button)
-        self.engine.wait_frames(3)
-
     def test_left_drag_turns_the_view(self):
         self.drag("1", 120, 0)
         out = self.engine.stdout().decode("utf-8", "replace")
@@ -76,6 +78,16 @@ class DemoTest(EngineTestCase):
         self.assertIn("(=== World Space Position ===)", out)
         self.assertNotIn("(=== Local Space Rotation ===)", out)
         self.assertGreater(self.picture_changed(), 1000)
+
+    def test_close_ends_with_exit_code_zero(self):
+        self.engine.close()
+        self.assertEqual(self.engine.wait_exit(10), 0)
+
+
+class CursorLockTest(DemoBase):
+    # Without a window manager Wine's idea of the client position is exactly the X one (openbox's
+    # frame moves the window under Wine's feet), so the expected centre can be computed here.
+    window_manager = False
 
     def pointer(self):
         values = dict(kv.split(":") for kv in self.display.tool("xdotool", "getmouselocation").stdout.split()[:2])
@@ -102,6 +114,3 @@ class DemoTest(EngineTestCase):
         self.display.tool("xdotool", "mousemove", "--window", self.engine.window, "30", "30")
         wait_until(lambda: self.pointer() == centre, 5, what="the pointer back at the client centre")
 
-    def test_close_ends_with_exit_code_zero(self):
-        self.engine.close()
-        self.assertEqual(self.engine.wait_exit(10), 0)

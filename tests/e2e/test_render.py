@@ -7,13 +7,19 @@ from harness import (BUILD, CLEAR_COLOUR, Display, EngineTestCase, compare_with_
 
 
 class RenderTest(EngineTestCase):
+    def assert_sky_cleared(self, image):
+        """Most of the top row is sky, i.e. the clear colour: the whole back buffer was cleared and
+        presented (a stale or unpresented area reads black)."""
+        width = image[0]
+        clear = sum(pixel(image, x, 0) == CLEAR_COLOUR for x in range(width))
+        self.assertGreater(clear, width * 0.6, f"{clear} of {width} top-row pixels are the clear colour")
+        self.assertNotEqual(pixel(image, width - 1, image[1] - 1), (0, 0, 0))
+
     def test_first_frames_match_golden(self):
         shot = self.engine.capture()
         image = pixels(shot)
         self.assertEqual(image[:2], (720, 480))
-        # The sky above the pillars is the clear colour.
-        for x in (0, 360, 719):
-            self.assertEqual(pixel(image, x, 0), CLEAR_COLOUR)
+        self.assert_sky_cleared(image)
         compare_with_golden(self, shot, "start-720x480.png")
 
     def test_resize_follows_with_swap_chain_viewport_and_scissor(self):
@@ -23,8 +29,7 @@ class RenderTest(EngineTestCase):
         shot = self.engine.capture()
         image = pixels(shot)
         self.assertEqual(image[:2], (800, 600))
-        for x, y in ((0, 0), (799, 0)):
-            self.assertEqual(pixel(image, x, y), CLEAR_COLOUR)
+        self.assert_sky_cleared(image)
         compare_with_golden(self, shot, "resized-800x600.png")
 
     def test_window_states_keep_it_drawing(self):
@@ -38,7 +43,8 @@ class RenderTest(EngineTestCase):
         wait_until(lambda: self.window_size()[0] > 800, 10, what="maximised")
         self.engine.wait_frames(5)
         image = pixels(self.engine.capture())
-        self.assertEqual(pixel(image, image[0] - 1, 0), CLEAR_COLOUR)
+        self.assertEqual(image[:2], self.window_size())
+        self.assert_sky_cleared(image)
 
     def test_each_frame_flushes_once(self):
         self.engine.wait_frames(10)

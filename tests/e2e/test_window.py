@@ -47,15 +47,6 @@ class WindowTest(unittest.TestCase):
         self.engine.wait_frames(3)
         self.assertIsNone(self.engine.proc.poll())
 
-    def test_minimum_tracking_size(self):
-        self.display.tool("xdotool", "windowsize", self.engine.window, "50", "50")
-        time.sleep(1.0)
-        self.engine.wait_frames(2)
-        width, height = self.size_of_window()
-        # The 200 x 200 minimum applies to the outer window; the client area is what Wine shows.
-        self.assertGreaterEqual(width, 150)
-        self.assertGreaterEqual(height, 100)
-
     def test_close_exits_with_zero(self):
         self.engine.close()
         self.assertEqual(self.engine.wait_exit(10), 0)

@@ -157,7 +157,12 @@ void CollisionsSystem::Update()
             if (colB == nullptr || colB->bodyType == CollisionBodyType::None)
                 continue;
 
-            const CollisionResult cResult = IsColliding(*colA, *colB, eA, eB);
+            // Box pairs, the common case, skip the dispatch call; the result is the same.
+            const CollisionResult cResult =
+                colA->shapeType == CollisionShapeType::AABB && colB->shapeType == CollisionShapeType::AABB
+                    ? AABBvsAABB(static_cast<const AABBCollisionComponent&>(*colA),
+                                 static_cast<const AABBCollisionComponent&>(*colB), eA, eB)
+                    : IsColliding(*colA, *colB, eA, eB);
             if (!cResult.isColliding)
                 continue;
 
