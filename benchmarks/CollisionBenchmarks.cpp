@@ -10,7 +10,6 @@
 #include "Systems/CollisionsSystem.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <memory>
 #include <random>
@@ -21,7 +20,7 @@ namespace
 {
 using Shape = CollisionShapeType;
 
-struct BodySpec
+struct BodyDesc
 {
     Shape shape;
     glm::vec3 position;
@@ -30,14 +29,14 @@ struct BodySpec
 
 struct Body
 {
-    explicit Body(const BodySpec& spec)
+    explicit Body(const BodyDesc& desc)
     {
-        entity.transform->SetPosition(spec.position);
-        if (spec.yawDegrees != 0.0f)
-            entity.transform->SetLocalRotation(10.0f, spec.yawDegrees, 5.0f);
-        if (spec.shape == Shape::AABB)
+        entity.transform->SetPosition(desc.position);
+        if (desc.yawDegrees != 0.0f)
+            entity.transform->SetLocalRotation(10.0f, desc.yawDegrees, 5.0f);
+        if (desc.shape == Shape::AABB)
             collider = std::make_unique<AABBCollisionComponent>();
-        else if (spec.shape == Shape::OBB)
+        else if (desc.shape == Shape::OBB)
             collider = std::make_unique<OBBCollisionComponent>();
         else
             collider = std::make_unique<SphereCollisionComponent>();
@@ -50,14 +49,16 @@ struct Body
 struct PairCase
 {
     const char* name;
-    BodySpec a;
-    BodySpec b;
+    BodyDesc a;
+    BodyDesc b;
 };
 
 const PairCase kPairs[] = {
     {"AABB-AABB/hit", {Shape::AABB, {0.0f, 0.0f, 0.0f}, 0.0f}, {Shape::AABB, {0.9f, 0.2f, 0.1f}, 0.0f}},
     {"AABB-AABB/miss", {Shape::AABB, {0.0f, 0.0f, 0.0f}, 0.0f}, {Shape::AABB, {5.0f, 0.2f, 0.1f}, 0.0f}},
-    {"Sphere-Sphere/hit", {Shape::Sphere, {0.0f, 0.0f, 0.0f}, 0.0f}, {Shape::Sphere, {1.5f, 0.2f, 0.1f}, 0.0f}},
+    {"Sphere-Sphere/hit",
+     {Shape::Sphere, {0.0f, 0.0f, 0.0f}, 0.0f},
+     {Shape::Sphere, {1.5f, 0.2f, 0.1f}, 0.0f}},
     {"Sphere-AABB/hit", {Shape::Sphere, {0.0f, 0.0f, 0.0f}, 0.0f}, {Shape::AABB, {1.2f, 0.2f, 0.1f}, 0.0f}},
     {"AABB-Sphere/hit", {Shape::AABB, {0.0f, 0.0f, 0.0f}, 0.0f}, {Shape::Sphere, {1.2f, 0.2f, 0.1f}, 0.0f}},
     {"Sphere-OBB/hit", {Shape::Sphere, {0.0f, 0.0f, 0.0f}, 0.0f}, {Shape::OBB, {1.2f, 0.2f, 0.1f}, 40.0f}},
@@ -82,9 +83,11 @@ void BM_IsColliding(benchmark::State& state, const PairCase& pair)
     state.SetItemsProcessed(state.iterations());
 }
 
-const bool kPairsRegistered = [] {
+const bool kPairsRegistered = []
+{
     for (const PairCase& pair : kPairs)
-        benchmark::RegisterBenchmark((std::string("BM_IsColliding/") + pair.name).c_str(), BM_IsColliding, pair);
+        benchmark::RegisterBenchmark((std::string("BM_IsColliding/") + pair.name).c_str(), BM_IsColliding,
+                                     pair);
     return true;
 }();
 
@@ -161,8 +164,8 @@ int CountOverlaps(const std::vector<Bounds>& b)
     {
         for (size_t j = i + 1; j < count; ++j)
         {
-            if (b[j].maxX > b[i].minX && b[i].maxX > b[j].minX && b[j].maxY > b[i].minY && b[i].maxY > b[j].minY &&
-                b[j].maxZ > b[i].minZ && b[i].maxZ > b[j].minZ)
+            if (b[j].maxX > b[i].minX && b[i].maxX > b[j].minX && b[j].maxY > b[i].minY &&
+                b[i].maxY > b[j].minY && b[j].maxZ > b[i].minZ && b[i].maxZ > b[j].minZ)
                 ++overlaps;
         }
     }
@@ -178,7 +181,7 @@ void SetPairCounters(benchmark::State& state, int64_t count, int overlaps)
 }
 
 // The collision pass alone over static unit boxes of which few overlap.
-void BM_CollisionPassSparseStatic(benchmark::State& state)
+void BM_CollidePassSparseStatic(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const std::vector<glm::vec3> positions = Scatter(count, SparseSide(count));
@@ -191,10 +194,10 @@ void BM_CollisionPassSparseStatic(benchmark::State& state)
     }
     SetPairCounters(state, count, CountOverlaps(UnitBoxBounds(positions)));
 }
-BENCHMARK(BM_CollisionPassSparseStatic)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollidePassSparseStatic)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The floor for the pass above: the same pairs, bounds precomputed in one contiguous array.
-void BM_CollisionBareLoopSparse(benchmark::State& state)
+void BM_CollideBareLoopSparse(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const std::vector<Bounds> bounds = UnitBoxBounds(Scatter(count, SparseSide(count)));
@@ -206,11 +209,11 @@ void BM_CollisionBareLoopSparse(benchmark::State& state)
     }
     SetPairCounters(state, count, overlaps);
 }
-BENCHMARK(BM_CollisionBareLoopSparse)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollideBareLoopSparse)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // What looking the second collider up through the systems manager for every pair would cost
 // on its own, without any test.
-void BM_CollisionPerPairLookupSparse(benchmark::State& state)
+void BM_CollidePerPairLookupSparse(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     World world(Scatter(count, SparseSide(count)), CollisionBodyType::Static);
@@ -225,11 +228,11 @@ void BM_CollisionPerPairLookupSparse(benchmark::State& state)
     }
     SetPairCounters(state, count, 0);
 }
-BENCHMARK(BM_CollisionPerPairLookupSparse)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollidePerPairLookupSparse)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The pass over dynamic unit boxes piled in a small cube: most pairs touch and every contact
 // moves bodies. Positions are restored before each pass so every pass starts from the pile.
-void BM_CollisionPassDensePileDynamic(benchmark::State& state)
+void BM_CollidePassDensePileDynamic(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const std::vector<glm::vec3> positions = Scatter(count, 6.0f);
@@ -247,10 +250,10 @@ void BM_CollisionPassDensePileDynamic(benchmark::State& state)
     }
     SetPairCounters(state, count, CountOverlaps(UnitBoxBounds(positions)));
 }
-BENCHMARK(BM_CollisionPassDensePileDynamic)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollidePassDensePileDynamic)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The same pile compared with bare bounds, for scale.
-void BM_CollisionBareLoopDensePile(benchmark::State& state)
+void BM_CollideBareLoopDensePile(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const std::vector<Bounds> bounds = UnitBoxBounds(Scatter(count, 6.0f));
@@ -262,5 +265,5 @@ void BM_CollisionBareLoopDensePile(benchmark::State& state)
     }
     SetPairCounters(state, count, overlaps);
 }
-BENCHMARK(BM_CollisionBareLoopDensePile)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollideBareLoopDensePile)->Arg(1000)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -25,15 +25,12 @@ struct World
         game = GameManager::GetInstance();
         game->Init();
         SystemsManager::GetInstance()->StartSystems(game->GetEntities());
-        // Queue in batches below the free slots so every growth happens between updates.
         for (int i = 0; i < count; ++i)
         {
             Entity* e = new Entity();
             e->transform->SetPosition(static_cast<float>(i), 1.0f, 2.0f);
             e->transform->SetLocalRotation(10.0f, static_cast<float>(i % 360), 0.0f);
             game->AddEntity(e);
-            if (game->GetQueuedAdditionCount() >= 200)
-                game->Update();
         }
         game->Update();
     }
@@ -97,8 +94,6 @@ void BM_CommitAddThenRemove(benchmark::State& state)
     {
         batch[static_cast<size_t>(i)] = new Entity();
         game->AddEntity(batch[static_cast<size_t>(i)]);
-        if (game->GetQueuedAdditionCount() >= 200)
-            game->Update();
     }
     game->Update();
     for (Entity* e : batch)

@@ -3,7 +3,6 @@
 #include "Components/Component.h"
 
 #include <cstdint>
-
 #include <glm/vec3.hpp>
 
 enum class CollisionShapeType : int8_t

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Core/Transform.h"
+
 #include <cstdint>
 
-class Transform;
 struct EntityScript;
 
 // A game object: a slot in the game manager's dense entity array, the OR of its component
@@ -22,4 +23,9 @@ struct Entity
 
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
+
+private:
+    // The storage `transform` points to: one allocation per entity, and the transform sits next to
+    // the fields every per-frame pass reads. It never moves while the entity lives.
+    Transform m_Transform;
 };

@@ -92,6 +92,7 @@ void GameManager::Uninit()
     m_EntitiesToRemove.clear();
     m_AppPaused = nullptr;
     m_ResizeNeeded = false;
+    m_PendingArraySize = 0;
     m_IsInitialized = false;
 }
 
@@ -127,7 +128,7 @@ void GameManager::Update()
         ++lastEntityIndex;
         if (m_ResizeNeeded)
         {
-            entityArraySize *= 2;
+            entityArraySize = m_PendingArraySize;
             void* grown = std::realloc(m_Entities, static_cast<size_t>(entityArraySize) * sizeof(Entity*));
             ENGINE_CHECK(grown != nullptr && "realloc(m_Entities, entityArraySize * sizeof(Entity*)) != nullptr");
             m_Entities = static_cast<Entity**>(grown);
@@ -170,14 +171,23 @@ void GameManager::Draw()
 void GameManager::AddEntity(Entity* entity)
 {
     entity->index = lastEntityIndex + 1 + static_cast<int32_t>(m_EntitiesToAdd.size());
-    if (lastEntityIndex + 1 >= entityArraySize - 1 && !m_ResizeNeeded)
+    // Growth is requested one slot before the array is full. The test looks at the slot this
+    // entity will take, queued entities included, and doubles as often as needed: a frame may
+    // queue more entities than there are free slots.
+    const int64_t capacity = m_ResizeNeeded ? m_PendingArraySize : entityArraySize;
+    int64_t newArraySize = capacity;
+    while (entity->index >= newArraySize - 1)
     {
-        const int64_t newArraySize = 2 * static_cast<int64_t>(entityArraySize);
+        newArraySize *= 2;
         ENGINE_CHECK(newArraySize <= INT_MAX);
+    }
+    if (newArraySize != capacity)
+    {
         ComponentList** grown = m_SystemsManager->ResizeComponentsArray(
             static_cast<int32_t>(static_cast<size_t>(newArraySize) * sizeof(Entity*)));
         ENGINE_CHECK(grown != nullptr &&
                      "m_SystemsManager->ResizeComponentsArray(newArraySize * sizeof(Entity*)) != nullptr");
+        m_PendingArraySize = static_cast<int32_t>(newArraySize);
         m_ResizeNeeded = true;
     }
     m_EntitiesToAdd.push_back(entity);

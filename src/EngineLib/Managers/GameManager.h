@@ -55,6 +55,8 @@ public:
 private:
     bool m_IsInitialized = false;
     bool m_ResizeNeeded = false;
+    // Capacity the arrays grow to at the next commit while m_ResizeNeeded is set.
+    int32_t m_PendingArraySize = 0;
     Timer* m_AppTimer = nullptr;
     bool* m_AppPaused = nullptr;
     Timer m_Timer;

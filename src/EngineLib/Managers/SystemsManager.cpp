@@ -9,6 +9,7 @@
 #include "Systems/ScriptsSystem.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -71,6 +72,7 @@ bool SystemsManager::Init()
     // malloc-backed so that growth can keep the block with realloc.
     size_t bytes = static_cast<size_t>(GameManager::entityArraySize) * sizeof(ComponentList*);
     m_ComponentsArray = static_cast<ComponentList**>(std::calloc(1, bytes));
+    m_ComponentsCapacity = m_ComponentsArray != nullptr ? static_cast<size_t>(GameManager::entityArraySize) : 0;
     if (m_ComponentsArray == nullptr)
     {
         ENGINE_REPORT_ALLOCATION_FAILURE("std::list<Component*>*[m_GameManager->entityArraySize](nullptr)", "Init");
@@ -117,6 +119,13 @@ ComponentList** SystemsManager::ResizeComponentsArray(int32_t newSizeInBytes)
     if (grown == nullptr)
         return nullptr;
     m_ComponentsArray = static_cast<ComponentList**>(grown);
+    // New slots start without a list: removing an entity that never had a component reads its
+    // slot, which must not hold whatever the allocator left there.
+    const size_t newCapacity = static_cast<size_t>(newSizeInBytes) / sizeof(ComponentList*);
+    if (newCapacity > m_ComponentsCapacity)
+        std::memset(m_ComponentsArray + m_ComponentsCapacity, 0,
+                    (newCapacity - m_ComponentsCapacity) * sizeof(ComponentList*));
+    m_ComponentsCapacity = newCapacity;
     for (ECSystem* system : m_Systems)
     {
         if (system != nullptr)
@@ -200,4 +209,5 @@ void SystemsManager::Shutdown()
     Uninit();
     std::free(m_ComponentsArray);
     m_ComponentsArray = nullptr;
+    m_ComponentsCapacity = 0;
 }

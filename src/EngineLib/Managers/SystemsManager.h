@@ -70,6 +70,7 @@ private:
     GameManager* m_GameManager = nullptr;
     Entity** m_Entities = nullptr;
     ComponentList** m_ComponentsArray = nullptr;
+    size_t m_ComponentsCapacity = 0;
 };
 
 template <typename TSystem>

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 namespace CollisionMath
@@ -86,7 +85,8 @@ inline CollisionResult CollisionsSystem::AABBvsAABB(const AABBCollisionComponent
 }
 
 inline CollisionResult CollisionsSystem::SphereVsSphere(const SphereCollisionComponent& a,
-                                                        const SphereCollisionComponent& b, Entity* eA, Entity* eB)
+                                                        const SphereCollisionComponent& b, Entity* eA,
+                                                        Entity* eB)
 {
     const glm::vec3 d = eB->transform->GetPosition() - eA->transform->GetPosition();
     const float distSq = glm::dot(d, d);
@@ -260,8 +260,8 @@ inline CollisionResult CollisionsSystem::SphereVsOBB(const SphereCollisionCompon
     return hit;
 }
 
-inline CollisionResult CollisionsSystem::AABBvsOBB(const AABBCollisionComponent& a, const OBBCollisionComponent& b,
-                                                   Entity* eA, Entity* eB)
+inline CollisionResult CollisionsSystem::AABBvsOBB(const AABBCollisionComponent& a,
+                                                   const OBBCollisionComponent& b, Entity* eA, Entity* eB)
 {
     const Transform& boxTransform = *eB->transform;
     if (!boxTransform.IsRotated())
@@ -292,10 +292,10 @@ inline CollisionResult CollisionsSystem::AABBvsOBB(const AABBCollisionComponent&
     for (const glm::vec3& axis : axesToTest)
     {
         const glm::vec3 n = CollisionMath::Normalize(axis);
-        const float projA =
-            hA.x * std::fabs(glm::dot(X, n)) + hA.y * std::fabs(glm::dot(Y, n)) + hA.z * std::fabs(glm::dot(Z, n));
-        const float projB =
-            hB.x * std::fabs(glm::dot(R, n)) + hB.y * std::fabs(glm::dot(U, n)) + hB.z * std::fabs(glm::dot(F, n));
+        const float projA = hA.x * std::fabs(glm::dot(X, n)) + hA.y * std::fabs(glm::dot(Y, n)) +
+                            hA.z * std::fabs(glm::dot(Z, n));
+        const float projB = hB.x * std::fabs(glm::dot(R, n)) + hB.y * std::fabs(glm::dot(U, n)) +
+                            hB.z * std::fabs(glm::dot(F, n));
         const float dist = std::fabs(glm::dot(d, n));
         if (dist > projA + projB + CollisionMath::kContactTolerance)
             return {};
@@ -334,13 +334,14 @@ inline CollisionResult CollisionsSystem::AABBvsOBB(const AABBCollisionComponent&
     return hit;
 }
 
-inline CollisionResult CollisionsSystem::OBBvsOBB(const OBBCollisionComponent& a, const OBBCollisionComponent& b,
-                                                  Entity* eA, Entity* eB)
+inline CollisionResult CollisionsSystem::OBBvsOBB(const OBBCollisionComponent& a,
+                                                  const OBBCollisionComponent& b, Entity* eA, Entity* eB)
 {
     const Transform& tA = *eA->transform;
     const Transform& tB = *eB->transform;
     if (!tA.IsRotated() && !tB.IsRotated())
-        return AABBvsAABB(static_cast<AABBCollisionComponent>(a), static_cast<AABBCollisionComponent>(b), eA, eB);
+        return AABBvsAABB(static_cast<AABBCollisionComponent>(a), static_cast<AABBCollisionComponent>(b), eA,
+                          eB);
 
     const glm::vec3 FA = tA.GetForwardVector();
     const glm::vec3 RA = tA.GetRightVector();
@@ -351,9 +352,39 @@ inline CollisionResult CollisionsSystem::OBBvsOBB(const OBBCollisionComponent& a
     const glm::vec3 hA = a.size * 0.5f;
     const glm::vec3 hB = b.size * 0.5f;
 
-    // Six face axes and up to nine edge-pair axes; fixed storage keeps the test allocation-free.
-    glm::vec3 axesToTest[15] = {FA, RA, UA, FB, RB, UB};
-    int axisCount = 6;
+    float minOverlap = CollisionMath::kLargestFloat;
+    glm::vec3 best(0.0f);
+    const glm::vec3 d = tB.GetPosition() - tA.GetPosition();
+    // False when the axis separates the boxes; otherwise keeps the least overlap (strictly, so
+    // the earliest axis keeps a tie) and its direction toward b.
+    auto overlapsAlong = [&](const glm::vec3& axis)
+    {
+        const glm::vec3 n = CollisionMath::Normalize(axis);
+        const float projA = hA.x * std::fabs(glm::dot(RA, n)) + hA.y * std::fabs(glm::dot(UA, n)) +
+                            hA.z * std::fabs(glm::dot(FA, n));
+        const float projB = hB.x * std::fabs(glm::dot(RB, n)) + hB.y * std::fabs(glm::dot(UB, n)) +
+                            hB.z * std::fabs(glm::dot(FB, n));
+        const float along = glm::dot(n, d);
+        const float dist = std::fabs(along);
+        if (dist > projA + projB)
+            return false;
+        const float overlap = projA + projB - dist;
+        if (overlap < minOverlap)
+        {
+            minOverlap = overlap;
+            best = along < 0.0f ? -n : n;
+        }
+        return true;
+    };
+
+    const glm::vec3 axesToTest[6] = {FA, RA, UA, FB, RB, UB};
+    for (const glm::vec3& axis : axesToTest)
+    {
+        if (!overlapsAlong(axis))
+            return {};
+    }
+    // The edge-pair axes come after the face axes, so they are only built once no face axis has
+    // separated the boxes (most apart pairs never need them).
     const glm::vec3 edgesA[3] = {FA, RA, UA};
     const glm::vec3 edgesB[3] = {FB, RB, UB};
     for (const glm::vec3& edgeA : edgesA)
@@ -362,31 +393,9 @@ inline CollisionResult CollisionsSystem::OBBvsOBB(const OBBCollisionComponent& a
         {
             const glm::vec3 crossProduct = glm::cross(edgeA, edgeB);
             // Near-parallel edges give no usable axis.
-            if (glm::dot(crossProduct, crossProduct) > CollisionMath::kContactTolerance)
-                axesToTest[axisCount++] = crossProduct;
-        }
-    }
-
-    float minOverlap = CollisionMath::kLargestFloat;
-    glm::vec3 best(0.0f);
-    const glm::vec3 d = tB.GetPosition() - tA.GetPosition();
-    for (int k = 0; k < axisCount; ++k)
-    {
-        const glm::vec3 n = CollisionMath::Normalize(axesToTest[k]);
-        const float projA = hA.x * std::fabs(glm::dot(RA, n)) + hA.y * std::fabs(glm::dot(UA, n)) +
-                            hA.z * std::fabs(glm::dot(FA, n));
-        const float projB = hB.x * std::fabs(glm::dot(RB, n)) + hB.y * std::fabs(glm::dot(UB, n)) +
-                            hB.z * std::fabs(glm::dot(FB, n));
-        const float along = glm::dot(n, d);
-        const float dist = std::fabs(along);
-        if (dist > projA + projB)
-            return {};
-        const float overlap = projA + projB - dist;
-        // Strict, so the earliest axis keeps a tie.
-        if (overlap < minOverlap)
-        {
-            minOverlap = overlap;
-            best = along < 0.0f ? -n : n;
+            if (glm::dot(crossProduct, crossProduct) > CollisionMath::kContactTolerance &&
+                !overlapsAlong(crossProduct))
+                return {};
         }
     }
 

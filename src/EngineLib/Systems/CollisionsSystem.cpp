@@ -7,7 +7,6 @@
 #include "Core/Transform.h"
 #include "Managers/GameManager.h"
 #include "Managers/SystemsManager.h"
-
 #include "Systems/CollisionTests.inl"
 
 CollisionsSystem* CollisionsSystem::GetInstance()
@@ -132,17 +131,29 @@ CollisionComponent* CollisionsSystem::ColliderAt(int32_t i)
     return collider;
 }
 
+void CollisionsSystem::OnComponentAdded(Entity* entity)
+{
+    ECSystem::OnComponentAdded(entity);
+    ++m_ColliderCount;
+}
+
+void CollisionsSystem::OnComponentRemoved(Entity*, Component*)
+{
+    --m_ColliderCount;
+}
+
 void CollisionsSystem::Update()
 {
     const int32_t last = GameManager::lastEntityIndex;
-    if (last < 0)
+    if (last < 0 || m_ColliderCount < 2)
         return;
 
     // One lookup per entity instead of one per pair: the lookup walks the entity's component
     // list, which would otherwise cost more than most pair tests.
     m_Colliders.resize(static_cast<size_t>(last) + 1);
     for (int32_t i = 0; i <= last; ++i)
-        m_Colliders[static_cast<size_t>(i)] = m_SystemsManager->GetComponent<CollisionComponent>(m_Entities[i]);
+        m_Colliders[static_cast<size_t>(i)] =
+            m_SystemsManager->GetComponent<CollisionComponent>(m_Entities[i]);
 
     for (int32_t i = 0; i <= last; ++i)
     {
@@ -182,7 +193,8 @@ void CollisionsSystem::Update()
             cResultForB.other = eA;
             if (colB->bodyType == CollisionBodyType::Dynamic)
             {
-                const glm::vec3 newPos = eB->transform->GetPosition() + cResultForB.normal * cResultForB.depth;
+                const glm::vec3 newPos =
+                    eB->transform->GetPosition() + cResultForB.normal * cResultForB.depth;
                 eB->transform->SetPosition(newPos);
             }
             if (eB->script != nullptr)

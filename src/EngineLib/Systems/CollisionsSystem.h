@@ -26,6 +26,8 @@ public:
     void Uninit() override;
     // Every pair of active colliders once, in ascending index order; pushes apply at once.
     void Update() override;
+    void OnComponentAdded(Entity* entity) override;
+    void OnComponentRemoved(Entity* entity, Component* component) override;
 
     // The contact of a's body (entity eA) with b's body (entity eB) as seen by a: the result's
     // normal points from b toward a, other is eB. Ends the process for a collider left Unset.
@@ -39,8 +41,8 @@ private:
                                Entity* eB);
     CollisionResult SphereVsSphere(const SphereCollisionComponent& a, const SphereCollisionComponent& b,
                                    Entity* eA, Entity* eB);
-    CollisionResult SphereVsAABB(const SphereCollisionComponent& a, const AABBCollisionComponent& b, Entity* eA,
-                                 Entity* eB);
+    CollisionResult SphereVsAABB(const SphereCollisionComponent& a, const AABBCollisionComponent& b,
+                                 Entity* eA, Entity* eB);
     CollisionResult SphereVsOBB(const SphereCollisionComponent& a, const OBBCollisionComponent& b, Entity* eA,
                                 Entity* eB);
     CollisionResult AABBvsOBB(const AABBCollisionComponent& a, const OBBCollisionComponent& b, Entity* eA,
@@ -57,4 +59,6 @@ private:
     // Each slot's collider, looked up once per pass; reused so a pass allocates nothing once the
     // world has stopped growing.
     std::vector<CollisionComponent*> m_Colliders;
+    // Live colliders: with fewer than two there is no pair, and the pass skips its lookups.
+    int32_t m_ColliderCount = 0;
 };

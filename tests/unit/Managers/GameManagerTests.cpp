@@ -140,6 +140,34 @@ TEST_F(GameManagerTest, GrowthAt511KeepsEntitiesAndComponents)
     EXPECT_EQ(GameManager::lastEntityIndex, 911);
 }
 
+// More entities queued in one frame than there are free slots: the arrays grow as often as needed.
+TEST_F(GameManagerTest, QueueBeyondFreeSlotsInOneFrame)
+{
+    std::vector<Entity*> spawned;
+    for (int i = 0; i < 2000; ++i)
+    {
+        spawned.push_back(Spawn());
+        if (i % 3 == 0)
+            systems->AddComponent<HealthComponent>(spawned.back())->health = static_cast<float>(i);
+    }
+    game->Update();
+    EXPECT_EQ(GameManager::entityArraySize, 2048);
+    ASSERT_EQ(GameManager::lastEntityIndex, 1999);
+    for (int i = 0; i < 2000; ++i)
+    {
+        EXPECT_EQ(At(i), spawned[static_cast<size_t>(i)]);
+        HealthComponent* health = systems->GetComponent<HealthComponent>(At(i));
+        EXPECT_EQ(health != nullptr, i % 3 == 0);
+        if (health != nullptr)
+            EXPECT_EQ(health->health, static_cast<float>(i));
+    }
+    // Slots that came with growth hold no list: removing component-less entities there is clean.
+    for (int i = 1990; i < 2000; ++i)
+        game->DestroyEntity(spawned[static_cast<size_t>(i)]);
+    game->Update();
+    EXPECT_EQ(GameManager::lastEntityIndex, 1989);
+}
+
 TEST_F(GameManagerTest, CreateSceneBindsSceneAndScript)
 {
     RecordingSceneScript::log = &log;

@@ -1,7 +1,6 @@
 #include "Components/CollisionComponents.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace

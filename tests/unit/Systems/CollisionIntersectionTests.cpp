@@ -4,17 +4,15 @@
 #include "Core/Transform.h"
 #include "Systems/CollisionsSystem.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <utility>
 #include <vector>
-
-#include <glm/geometric.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 namespace
 {
@@ -23,7 +21,7 @@ using Shape = CollisionShapeType;
 constexpr float kRoot2 = 1.41421356f;
 constexpr float kHalfRoot2 = 0.70710678f;
 
-struct BodySpec
+struct BodyDesc
 {
     Shape shape;
     glm::vec3 position;
@@ -32,53 +30,56 @@ struct BodySpec
     glm::vec3 scale{1.0f};
 };
 
-BodySpec Box(glm::vec3 position, glm::vec3 size = glm::vec3(1.0f))
+BodyDesc Box(glm::vec3 position, glm::vec3 size = glm::vec3(1.0f))
 {
     return {Shape::AABB, position, size};
 }
 
-BodySpec Ball(glm::vec3 position, float radius)
+BodyDesc Ball(glm::vec3 position, float radius)
 {
     return {Shape::Sphere, position, glm::vec3(radius)};
 }
 
-BodySpec Turned(glm::vec3 position, glm::vec3 size, glm::vec3 degrees)
+BodyDesc Turned(glm::vec3 position, glm::vec3 size, glm::vec3 degrees)
 {
     return {Shape::OBB, position, size, degrees};
 }
 
-BodySpec Scaled(BodySpec spec, float scale)
+BodyDesc Scaled(BodyDesc desc, float scale)
 {
-    spec.scale = glm::vec3(scale);
-    return spec;
+    desc.scale = glm::vec3(scale);
+    return desc;
 }
 
 // An entity with its collider, outside any world: the tests only read the transforms.
 struct Body
 {
-    explicit Body(const BodySpec& spec)
+    explicit Body(const BodyDesc& desc)
     {
-        entity.transform->SetPosition(spec.position);
-        if (spec.rotation != glm::vec3(0.0f))
-            entity.transform->SetLocalRotation(spec.rotation.x, spec.rotation.y, spec.rotation.z);
-        entity.transform->SetScale(spec.scale);
-        switch (spec.shape)
+        entity.transform->SetPosition(desc.position);
+        if (desc.rotation != glm::vec3(0.0f))
+            entity.transform->SetLocalRotation(desc.rotation.x, desc.rotation.y, desc.rotation.z);
+        entity.transform->SetScale(desc.scale);
+        switch (desc.shape)
         {
-        case Shape::AABB: {
+        case Shape::AABB:
+        {
             auto box = std::make_unique<AABBCollisionComponent>();
-            box->size = spec.size;
+            box->size = desc.size;
             collider = std::move(box);
             break;
         }
-        case Shape::OBB: {
+        case Shape::OBB:
+        {
             auto box = std::make_unique<OBBCollisionComponent>();
-            box->size = spec.size;
+            box->size = desc.size;
             collider = std::move(box);
             break;
         }
-        default: {
+        default:
+        {
             auto sphere = std::make_unique<SphereCollisionComponent>();
-            sphere->radius = spec.size.x;
+            sphere->radius = desc.size.x;
             collider = std::move(sphere);
             break;
         }
@@ -112,8 +113,8 @@ void ExpectEmpty(const CollisionResult& result)
 struct Case
 {
     const char* name;
-    BodySpec a;
-    BodySpec b;
+    BodyDesc a;
+    BodyDesc b;
     bool hit;
     glm::vec3 normal{0.0f}; // expected for a
     float depth = 0.0f;
@@ -157,36 +158,78 @@ const glm::vec3 kUnit(1.0f);
 
 const Case kBoxBoxCases[] = {
     {"overlap along x", Box(kOrigin), Box({0.9f, 0.0f, 0.0f}), true, {-1.0f, 0.0f, 0.0f}, 0.1f},
-    {"second box on the negative side", Box(kOrigin), Box({-0.9f, 0.0f, 0.0f}), true, {1.0f, 0.0f, 0.0f}, 0.1f},
+    {"second box on the negative side",
+     Box(kOrigin),
+     Box({-0.9f, 0.0f, 0.0f}),
+     true,
+     {1.0f, 0.0f, 0.0f},
+     0.1f},
     {"touching faces are apart", Box(kOrigin), Box({1.0f, 0.0f, 0.0f}), false},
-    {"tall box overlaps along y", Box(kOrigin, {1.0f, 4.0f, 1.0f}), Box({0.0f, 2.4f, 0.0f}), true,
-     {0.0f, -1.0f, 0.0f}, 0.1f},
+    {"tall box overlaps along y",
+     Box(kOrigin, {1.0f, 4.0f, 1.0f}),
+     Box({0.0f, 2.4f, 0.0f}),
+     true,
+     {0.0f, -1.0f, 0.0f},
+     0.1f},
     {"least overlap along z", Box(kOrigin), Box({0.2f, 0.3f, 0.8f}), true, {0.0f, 0.0f, -1.0f}, 0.2f},
     {"apart along z only", Box(kOrigin), Box({0.2f, 0.3f, 1.5f}), false},
-    {"same centre: x wins, equal coordinates push +x", Box(kOrigin, glm::vec3(2.0f)), Box(kOrigin, glm::vec3(2.0f)),
-     true, {1.0f, 0.0f, 0.0f}, 2.0f},
+    {"same centre: x wins, equal coordinates push +x",
+     Box(kOrigin, glm::vec3(2.0f)),
+     Box(kOrigin, glm::vec3(2.0f)),
+     true,
+     {1.0f, 0.0f, 0.0f},
+     2.0f},
     {"y wins a tie with z", Box(kOrigin), Box({0.0f, 0.5f, 0.5f}), true, {0.0f, -1.0f, 0.0f}, 0.5f},
-    {"equal y centres push +y", Box(kOrigin), Box({0.2f, 0.0f, 0.0f}, {1.0f, 0.5f, 1.0f}), true,
-     {0.0f, 1.0f, 0.0f}, 0.5f},
+    {"equal y centres push +y",
+     Box(kOrigin),
+     Box({0.2f, 0.0f, 0.0f}, {1.0f, 0.5f, 1.0f}),
+     true,
+     {0.0f, 1.0f, 0.0f},
+     0.5f},
     {"scale does not grow a box", Scaled(Box(kOrigin), 10.0f), Scaled(Box({1.5f, 0.0f, 0.0f}), 10.0f), false},
-    {"scale does not shrink a box", Scaled(Box(kOrigin), 0.1f), Box({0.9f, 0.0f, 0.0f}), true,
-     {-1.0f, 0.0f, 0.0f}, 0.1f},
-    {"a rotated entity's aligned box stays aligned", Turned(kOrigin, kUnit, kOrigin), Box({0.9f, 0.0f, 0.0f}),
-     true, {-1.0f, 0.0f, 0.0f}, 0.1f},
+    {"scale does not shrink a box",
+     Scaled(Box(kOrigin), 0.1f),
+     Box({0.9f, 0.0f, 0.0f}),
+     true,
+     {-1.0f, 0.0f, 0.0f},
+     0.1f},
+    {"an aligned box ignores its entity's rotation",
+     {Shape::AABB, kOrigin, kUnit, {20.0f, 30.0f, 0.0f}},
+     Box({0.9f, 0.0f, 0.0f}),
+     true,
+     {-1.0f, 0.0f, 0.0f},
+     0.1f},
     {"two empty boxes at one point", Box(kOrigin, glm::vec3(0.0f)), Box(kOrigin, glm::vec3(0.0f)), false},
 };
 
 const Case kSphereSphereCases[] = {
     {"overlap along x", Ball(kOrigin, 1.0f), Ball({1.5f, 0.0f, 0.0f}, 1.0f), true, {-1.0f, 0.0f, 0.0f}, 0.5f},
-    {"touching spheres collide with depth 0", Ball(kOrigin, 1.0f), Ball({2.0f, 0.0f, 0.0f}, 1.0f), true,
-     {-1.0f, 0.0f, 0.0f}, 0.0f},
+    {"touching spheres collide with depth 0",
+     Ball(kOrigin, 1.0f),
+     Ball({2.0f, 0.0f, 0.0f}, 1.0f),
+     true,
+     {-1.0f, 0.0f, 0.0f},
+     0.0f},
     {"just apart", Ball(kOrigin, 1.0f), Ball({2.001f, 0.0f, 0.0f}, 1.0f), false},
-    {"diagonal", Ball(kOrigin, 1.0f), Ball({-1.0f, -1.0f, 0.0f}, 1.0f), true, {kHalfRoot2, kHalfRoot2, 0.0f},
+    {"diagonal",
+     Ball(kOrigin, 1.0f),
+     Ball({-1.0f, -1.0f, 0.0f}, 1.0f),
+     true,
+     {kHalfRoot2, kHalfRoot2, 0.0f},
      2.0f - kRoot2},
     {"different radii", Ball(kOrigin, 0.5f), Ball({0.0f, 0.0f, 2.0f}, 2.0f), true, {0.0f, 0.0f, -1.0f}, 0.5f},
-    {"same centre: fixed (1, 1, 1)", Ball(kOrigin, 1.0f), Ball(kOrigin, 1.0f), true, {1.0f, 1.0f, 1.0f}, 2.0f},
-    {"centres 0.005 apart count as one", Ball(kOrigin, 1.0f), Ball({0.005f, 0.0f, 0.0f}, 1.0f), true,
-     {1.0f, 1.0f, 1.0f}, 2.0f},
+    {"same centre: fixed (1, 1, 1)",
+     Ball(kOrigin, 1.0f),
+     Ball(kOrigin, 1.0f),
+     true,
+     {1.0f, 1.0f, 1.0f},
+     2.0f},
+    {"centres 0.005 apart count as one",
+     Ball(kOrigin, 1.0f),
+     Ball({0.005f, 0.0f, 0.0f}, 1.0f),
+     true,
+     {1.0f, 1.0f, 1.0f},
+     2.0f},
     {"empty spheres at one point", Ball(kOrigin, 0.0f), Ball(kOrigin, 0.0f), true, {1.0f, 1.0f, 1.0f}, 0.0f},
     {"empty spheres apart", Ball(kOrigin, 0.0f), Ball({0.001f, 0.0f, 0.0f}, 0.0f), false},
     {"scale is ignored", Scaled(Ball(kOrigin, 1.0f), 5.0f), Ball({3.0f, 0.0f, 0.0f}, 1.0f), false},
@@ -196,83 +239,161 @@ const Case kSphereBoxCases[] = {
     {"beside the +x face", Ball({0.8f, 0.0f, 0.0f}, 0.5f), Box(kOrigin), true, {1.0f, 0.0f, 0.0f}, 0.2f},
     {"touching a face", Ball({1.0f, 0.0f, 0.0f}, 0.5f), Box(kOrigin), true, {1.0f, 0.0f, 0.0f}, 0.0f},
     {"just off a face", Ball({1.01f, 0.0f, 0.0f}, 0.5f), Box(kOrigin), false},
-    {"near a corner", Ball({1.0f, 1.0f, 0.0f}, 1.0f), Box(kOrigin), true, {kHalfRoot2, kHalfRoot2, 0.0f},
+    {"near a corner",
+     Ball({1.0f, 1.0f, 0.0f}, 1.0f),
+     Box(kOrigin),
+     true,
+     {kHalfRoot2, kHalfRoot2, 0.0f},
      1.0f - kHalfRoot2},
     {"off a corner", Ball({1.0f, 1.0f, 0.0f}, 0.7f), Box(kOrigin), false},
-    {"centre inside, nearest face -x", Ball({-0.4f, 0.1f, 0.0f}, 0.5f), Box(kOrigin), true,
-     {-1.0f, 0.0f, 0.0f}, 0.6f},
-    {"centre at the box centre: -x first", Ball(kOrigin, 0.25f), Box(kOrigin), true, {-1.0f, 0.0f, 0.0f}, 0.75f},
+    {"centre inside, nearest face -x",
+     Ball({-0.4f, 0.1f, 0.0f}, 0.5f),
+     Box(kOrigin),
+     true,
+     {-1.0f, 0.0f, 0.0f},
+     0.6f},
+    {"centre at the box centre: -x first",
+     Ball(kOrigin, 0.25f),
+     Box(kOrigin),
+     true,
+     {-1.0f, 0.0f, 0.0f},
+     0.75f},
     {"+x face before -y face", Ball({0.3f, -0.3f, 0.0f}, 0.1f), Box(kOrigin), true, {1.0f, 0.0f, 0.0f}, 0.3f},
-    {"centre within 0.01 outside a face", Ball({0.505f, 0.0f, 0.0f}, 0.1f), Box(kOrigin), true,
-     {1.0f, 0.0f, 0.0f}, 0.095f},
-    {"box off the origin", Ball({3.0f, 0.0f, 2.3f}, 0.5f), Box({3.0f, 0.0f, 0.0f}, {2.0f, 1.0f, 4.0f}), true,
-     {0.0f, 0.0f, 1.0f}, 0.2f},
+    {"centre within 0.01 outside a face",
+     Ball({0.505f, 0.0f, 0.0f}, 0.1f),
+     Box(kOrigin),
+     true,
+     {1.0f, 0.0f, 0.0f},
+     0.095f},
+    {"box off the origin",
+     Ball({3.0f, 0.0f, 2.3f}, 0.5f),
+     Box({3.0f, 0.0f, 0.0f}, {2.0f, 1.0f, 4.0f}),
+     true,
+     {0.0f, 0.0f, 1.0f},
+     0.2f},
 };
 
 // A 2 x 2 x 2 box turned 45 degrees about y: right (h, 0, -h), forward (h, 0, h), h = sqrt(1/2).
-const BodySpec kDiamond = Turned(kOrigin, glm::vec3(2.0f), {0.0f, 45.0f, 0.0f});
+const BodyDesc kDiamond = Turned(kOrigin, glm::vec3(2.0f), {0.0f, 45.0f, 0.0f});
 
 const Case kSphereOrientedCases[] = {
-    {"beyond a turned box's edge", Ball({1.9f, 0.0f, 0.0f}, 0.5f), kDiamond, true, {1.0f, 0.0f, 0.0f},
+    {"beyond a turned box's edge",
+     Ball({1.9f, 0.0f, 0.0f}, 0.5f),
+     kDiamond,
+     true,
+     {1.0f, 0.0f, 0.0f},
      0.5f - (1.9f - kRoot2)},
     {"off a turned box's face, inside its unturned volume", Ball({1.2f, 0.0f, 1.2f}, 0.3f), kDiamond, false},
-    {"centre inside: x and z tie, x wins", Ball({0.3f, 0.0f, 0.0f}, 0.1f), kDiamond, true,
-     {kHalfRoot2, 0.0f, -kHalfRoot2}, 1.0f - 0.3f * kHalfRoot2 + 0.1f},
+    {"centre inside: x and z tie, x wins",
+     Ball({0.3f, 0.0f, 0.0f}, 0.1f),
+     kDiamond,
+     true,
+     {kHalfRoot2, 0.0f, -kHalfRoot2},
+     1.0f - 0.3f * kHalfRoot2 + 0.1f},
     {"centre inside, near the top", Ball({0.0f, 0.8f, 0.0f}, 0.1f), kDiamond, true, {0.0f, 1.0f, 0.0f}, 0.3f},
-    {"centre inside, near the bottom", Ball({0.0f, -0.8f, 0.0f}, 0.1f), kDiamond, true, {0.0f, -1.0f, 0.0f}, 0.3f},
-    {"centre inside, near the -forward face", Ball({-0.5f, 0.0f, -0.6f}, 0.1f), kDiamond, true,
-     {-kHalfRoot2, 0.0f, -kHalfRoot2}, 1.0f - 1.1f * kHalfRoot2 + 0.1f},
+    {"centre inside, near the bottom",
+     Ball({0.0f, -0.8f, 0.0f}, 0.1f),
+     kDiamond,
+     true,
+     {0.0f, -1.0f, 0.0f},
+     0.3f},
+    {"centre inside, near the -forward face",
+     Ball({-0.5f, 0.0f, -0.6f}, 0.1f),
+     kDiamond,
+     true,
+     {-kHalfRoot2, 0.0f, -kHalfRoot2},
+     1.0f - 1.1f * kHalfRoot2 + 0.1f},
 };
 
 // The unit box at the origin against unit boxes turned about y.
-BodySpec Yawed(glm::vec3 position, float degrees)
+BodyDesc Yawed(glm::vec3 position, float degrees)
 {
     return Turned(position, kUnit, {0.0f, degrees, 0.0f});
 }
 
 const Case kBoxOrientedCases[] = {
-    {"face against a turned box's edge", Box(kOrigin), Yawed({1.1f, 0.0f, 0.0f}, 45.0f), true,
-     {-1.0f, 0.0f, 0.0f}, 0.5f + kHalfRoot2 - 1.1f},
+    {"face against a turned box's edge",
+     Box(kOrigin),
+     Yawed({1.1f, 0.0f, 0.0f}, 45.0f),
+     true,
+     {-1.0f, 0.0f, 0.0f},
+     0.5f + kHalfRoot2 - 1.1f},
     {"clear of the edge", Box(kOrigin), Yawed({1.3f, 0.0f, 0.0f}, 45.0f), false},
     {"apart only along the turned box's forward axis", Box(kOrigin), Yawed({1.0f, 0.0f, 1.0f}, 45.0f), false},
-    {"normal from the centre line, least overlap along z", Box(kOrigin), Yawed({0.3f, 0.2f, 0.9f}, 45.0f), true,
-     {0.0f, 0.0f, -1.0f}, 0.5f + kHalfRoot2 - 0.9f},
-    {"normal from the centre line, not the least-overlap axis", Box(kOrigin), Yawed({0.6f, 0.0f, 0.55f}, 45.0f),
-     true, {-1.0f, 0.0f, 0.0f}, 0.5f + kHalfRoot2 - 1.15f * kHalfRoot2},
-    {"centre line on the x-y diagonal: x wins the tie", Box(kOrigin), Yawed({0.6f, 0.6f, 0.0f}, 45.0f), true,
-     {-1.0f, 0.0f, 0.0f}, 0.4f},
-    {"quarter turn 0.00005 apart still touches", Box(kOrigin), Yawed({1.00005f, 0.0f, 0.0f}, 90.0f), true,
-     {-1.0f, 0.0f, 0.0f}, -0.00005f},
+    {"normal from the centre line, least overlap along z",
+     Box(kOrigin),
+     Yawed({0.3f, 0.2f, 0.9f}, 45.0f),
+     true,
+     {0.0f, 0.0f, -1.0f},
+     0.5f + kHalfRoot2 - 0.9f},
+    {"normal from the centre line, not the least-overlap axis",
+     Box(kOrigin),
+     Yawed({0.6f, 0.0f, 0.55f}, 45.0f),
+     true,
+     {-1.0f, 0.0f, 0.0f},
+     0.5f + kHalfRoot2 - 1.15f * kHalfRoot2},
+    {"centre line on the x-y diagonal: x wins the tie",
+     Box(kOrigin),
+     Yawed({0.6f, 0.6f, 0.0f}, 45.0f),
+     true,
+     {-1.0f, 0.0f, 0.0f},
+     0.4f},
+    {"quarter turn 0.00005 apart still touches",
+     Box(kOrigin),
+     Yawed({1.00005f, 0.0f, 0.0f}, 90.0f),
+     true,
+     {-1.0f, 0.0f, 0.0f},
+     -0.00005f},
     {"quarter turn 0.0002 apart", Box(kOrigin), Yawed({1.0002f, 0.0f, 0.0f}, 90.0f), false},
-    {"full turn is tested as turned", Box(kOrigin), Yawed({1.00005f, 0.0f, 0.0f}, 360.0f), true,
-     {-1.0f, 0.0f, 0.0f}, -0.00005f},
+    {"full turn is tested as turned",
+     Box(kOrigin),
+     Yawed({1.00005f, 0.0f, 0.0f}, 360.0f),
+     true,
+     {-1.0f, 0.0f, 0.0f},
+     -0.00005f},
     {"unturned is tested as aligned: strict", Box(kOrigin), Yawed({1.00005f, 0.0f, 0.0f}, 0.0f), false},
     {"unturned overlap", Box(kOrigin), Yawed({0.2f, 0.9f, 0.0f}, 0.0f), true, {0.0f, -1.0f, 0.0f}, 0.1f},
 };
 
 // Unit boxes: a rolled 45 degrees (its top is an edge along z), b pitched 45 degrees (its bottom
 // is an edge along x) above it. The edges cross, so only the axis z x x = y sees the gap.
-BodySpec Rolled()
+BodyDesc Rolled()
 {
     return Turned(kOrigin, kUnit, {0.0f, 0.0f, 45.0f});
 }
-BodySpec PitchedAt(float height)
+BodyDesc PitchedAt(float height)
 {
     return Turned({0.0f, height, 0.0f}, kUnit, {45.0f, 0.0f, 0.0f});
 }
 
 const Case kOrientedOrientedCases[] = {
-    {"crossed edges overlap along an edge-pair axis", Rolled(), PitchedAt(1.3f), true, {0.0f, -1.0f, 0.0f},
+    {"crossed edges overlap along an edge-pair axis",
+     Rolled(),
+     PitchedAt(1.3f),
+     true,
+     {0.0f, -1.0f, 0.0f},
      kRoot2 - 1.3f},
     {"crossed edges apart along an edge-pair axis only", Rolled(), PitchedAt(1.45f), false},
     {"apart along the axis of two nearly parallel edges", Turned(kOrigin, kUnit, {0.0f, 45.0f, 20.0f}),
      Turned({0.9f, 1.0f, 0.5f}, kUnit, {-5.0f, 40.0f, 30.0f}), false},
-    {"one turned, one not", Yawed(kOrigin, 0.0f), Yawed({1.1f, 0.0f, 0.0f}, 45.0f), true, {-1.0f, 0.0f, 0.0f},
+    {"one turned, one not",
+     Yawed(kOrigin, 0.0f),
+     Yawed({1.1f, 0.0f, 0.0f}, 45.0f),
+     true,
+     {-1.0f, 0.0f, 0.0f},
      0.5f + kHalfRoot2 - 1.1f},
-    {"full turns at one centre: first axis (a's forward) keeps the tie", Yawed(kOrigin, 360.0f),
-     Yawed(kOrigin, 360.0f), true, {0.0f, 0.0f, -1.0f}, 1.0f},
-    {"touching faces collide once turned (no strict test)", Yawed(kOrigin, 0.0f), Yawed({1.0f, 0.0f, 0.0f}, 360.0f),
-     true, {-1.0f, 0.0f, 0.0f}, 0.0f},
+    {"full turns at one centre: first axis (a's forward) keeps the tie",
+     Yawed(kOrigin, 360.0f),
+     Yawed(kOrigin, 360.0f),
+     true,
+     {0.0f, 0.0f, -1.0f},
+     1.0f},
+    {"touching faces collide once turned (no strict test)",
+     Yawed(kOrigin, 0.0f),
+     Yawed({1.0f, 0.0f, 0.0f}, 360.0f),
+     true,
+     {-1.0f, 0.0f, 0.0f},
+     0.0f},
     {"touching unturned boxes are apart", Yawed(kOrigin, 0.0f), Yawed({1.0f, 0.0f, 0.0f}, 0.0f), false},
     {"both turned, apart", Yawed(kOrigin, 30.0f), Yawed({2.0f, 0.0f, 0.0f}, 60.0f), false},
 };
@@ -317,10 +438,11 @@ TEST(CollisionIntersectionTest, OrientedBoxes)
 // in either position of the pair.
 TEST(CollisionIntersectionTest, UnturnedOrientedBoxActsAsAlignedBox)
 {
-    auto asOriented = [](BodySpec spec) {
-        if (spec.shape == Shape::AABB)
-            spec.shape = Shape::OBB;
-        return spec;
+    auto asOriented = [](BodyDesc desc)
+    {
+        if (desc.shape == Shape::AABB)
+            desc.shape = Shape::OBB;
+        return desc;
     };
     std::vector<Case> cases(std::begin(kBoxBoxCases), std::end(kBoxBoxCases));
     cases.insert(cases.end(), std::begin(kSphereBoxCases), std::end(kSphereBoxCases));
@@ -333,7 +455,8 @@ TEST(CollisionIntersectionTest, UnturnedOrientedBoxActsAsAlignedBox)
         {
             Body alignedA(a), alignedB(b);
             const CollisionResult expected = Collide(alignedA, alignedB);
-            const BodySpec variants[][2] = {{asOriented(a), b}, {a, asOriented(b)}, {asOriented(a), asOriented(b)}};
+            const BodyDesc variants[][2] = {
+                {asOriented(a), b}, {a, asOriented(b)}, {asOriented(a), asOriented(b)}};
             for (const auto& variant : variants)
             {
                 Body orientedA(variant[0]), orientedB(variant[1]);
@@ -352,7 +475,7 @@ TEST(CollisionIntersectionTest, UnturnedOrientedBoxActsAsAlignedBox)
 TEST(CollisionIntersectionTest, ReversedMissLeavesNoSwapBehind)
 {
     const glm::vec3 far(50.0f, 0.0f, 0.0f);
-    const BodySpec reversedMisses[][2] = {
+    const BodyDesc reversedMisses[][2] = {
         {Box(far), Ball(kOrigin, 1.0f)},
         {Yawed(far, 30.0f), Ball(kOrigin, 1.0f)},
         {Yawed(far, 30.0f), Box(kOrigin)},
@@ -383,12 +506,12 @@ struct Solid
     float radius;
 };
 
-Solid SolidOf(const BodySpec& spec, const Transform& transform)
+Solid SolidOf(const BodyDesc& desc, const Transform& transform)
 {
-    const bool turns = spec.shape == Shape::OBB;
-    return Solid{spec.shape == Shape::Sphere, transform.GetPosition(),
-                 turns ? glm::mat3_cast(transform.m_RotationQuaternion) : glm::mat3(1.0f), spec.size * 0.5f,
-                 spec.size.x};
+    const bool turns = desc.shape == Shape::OBB;
+    return Solid{desc.shape == Shape::Sphere, transform.GetPosition(),
+                 turns ? glm::mat3_cast(transform.m_RotationQuaternion) : glm::mat3(1.0f), desc.size * 0.5f,
+                 desc.size.x};
 }
 
 float SignedDistance(const Solid& solid, const glm::vec3& point)
@@ -423,8 +546,8 @@ std::vector<glm::vec3> FaceCornersInside(const Solid& a, const Solid& b, float g
             const glm::vec3 faceCentre = a.centre + a.axes[axis] * (side * a.half[axis]);
             const glm::vec3 du = a.axes[u] * a.half[u];
             const glm::vec3 dv = a.axes[v] * a.half[v];
-            std::vector<glm::vec3> polygon = {faceCentre - du - dv, faceCentre + du - dv, faceCentre + du + dv,
-                                              faceCentre - du + dv};
+            std::vector<glm::vec3> polygon = {faceCentre - du - dv, faceCentre + du - dv,
+                                              faceCentre + du + dv, faceCentre - du + dv};
             for (int plane = 0; plane < 6 && !polygon.empty(); ++plane)
             {
                 const glm::vec3 n = b.axes[plane / 2] * (plane % 2 == 0 ? 1.0f : -1.0f);
@@ -512,14 +635,15 @@ TEST(CollisionIntersectionTest, RandomPairsAgreeWithGeometry)
     std::uniform_real_distribution<float> angle(-180.0f, 180.0f);
     std::uniform_real_distribution<float> chance(0.0f, 1.0f);
 
-    auto randomBody = [&](Shape shape, glm::vec3 position) {
-        BodySpec spec{shape, position, glm::vec3(extent(rng), extent(rng), extent(rng))};
+    auto randomBody = [&](Shape shape, glm::vec3 position)
+    {
+        BodyDesc desc{shape, position, glm::vec3(extent(rng), extent(rng), extent(rng))};
         if (shape == Shape::Sphere)
-            spec.size = glm::vec3(0.6f * spec.size.x);
+            desc.size = glm::vec3(0.6f * desc.size.x);
         // Aligned boxes and spheres get turned too: their tests must ignore it.
         if (chance(rng) < 0.8f)
-            spec.rotation = glm::vec3(angle(rng), angle(rng), angle(rng));
-        return spec;
+            desc.rotation = glm::vec3(angle(rng), angle(rng), angle(rng));
+        return desc;
     };
 
     for (const auto& shapes : pairs)
@@ -528,21 +652,21 @@ TEST(CollisionIntersectionTest, RandomPairsAgreeWithGeometry)
         {
             const glm::vec3 pA(unit(rng), unit(rng), unit(rng));
             glm::vec3 direction(unit(rng), unit(rng), unit(rng));
-            direction = glm::length(direction) > 0.01f ? glm::normalize(direction) : glm::vec3(1.0f, 0.0f, 0.0f);
-            const BodySpec specA = randomBody(shapes[0], pA);
-            const BodySpec specB = randomBody(shapes[1], pA + direction * spacing(rng));
-            Body a(specA);
-            Body b(specB);
+            direction =
+                glm::length(direction) > 0.01f ? glm::normalize(direction) : glm::vec3(1.0f, 0.0f, 0.0f);
+            const BodyDesc descA = randomBody(shapes[0], pA);
+            const BodyDesc descB = randomBody(shapes[1], pA + direction * spacing(rng));
+            Body a(descA);
+            Body b(descB);
             SCOPED_TRACE(::testing::Message() << "shapes " << static_cast<int>(shapes[0]) << "-"
                                               << static_cast<int>(shapes[1]) << ", pair " << n);
             const CollisionResult result = Collide(a, b);
-            const Solid solidA = SolidOf(specA, *a.entity.transform);
-            const Solid solidB = SolidOf(specB, *b.entity.transform);
+            const Solid solidA = SolidOf(descA, *a.entity.transform);
+            const Solid solidB = SolidOf(descB, *b.entity.transform);
 
-            const auto turned = [](const BodySpec& spec, const Body& body) {
-                return spec.shape == Shape::OBB && body.entity.transform->IsRotated();
-            };
-            const int turnedCount = turned(specA, a) + turned(specB, b);
+            const auto turned = [](const BodyDesc& desc, const Body& body)
+            { return desc.shape == Shape::OBB && body.entity.transform->IsRotated(); };
+            const int turnedCount = turned(descA, a) + turned(descB, b);
             const bool boxes = shapes[0] != Shape::Sphere && shapes[1] != Shape::Sphere;
             // Box against turned box is tested on face axes only, so a pair apart along an
             // edge-pair axis may still be reported: only the no-false-miss half holds there.
@@ -575,7 +699,9 @@ TEST(CollisionIntersectionTest, RandomPairsAgreeWithGeometry)
             if (boxes && turnedCount < 2 && (turnedCount == 0 || faceAxesOnly))
             {
                 // The normal is a world axis facing from b toward a.
-                EXPECT_EQ(std::fabs(result.normal.x) + std::fabs(result.normal.y) + std::fabs(result.normal.z), 1.0f);
+                EXPECT_EQ(std::fabs(result.normal.x) + std::fabs(result.normal.y) +
+                              std::fabs(result.normal.z),
+                          1.0f);
                 EXPECT_GE(glm::dot(result.normal, solidA.centre - solidB.centre), 0.0f);
             }
             if (faceAxesOnly)
@@ -613,9 +739,10 @@ struct UnsetCollider : CollisionComponent
 
 TEST(CollisionIntersectionDeathTest, ColliderLeftUnsetEndsTheProcess)
 {
-    for (const BodySpec& spec : {Box(kOrigin), Ball(kOrigin, 1.0f), Turned(kOrigin, kUnit, {0.0f, 30.0f, 0.0f})})
+    for (const BodyDesc& desc :
+         {Box(kOrigin), Ball(kOrigin, 1.0f), Turned(kOrigin, kUnit, {0.0f, 30.0f, 0.0f})})
     {
-        Body known(spec);
+        Body known(desc);
         Entity unsetEntity;
         UnsetCollider unset;
         CollisionsSystem* system = CollisionsSystem::GetInstance();

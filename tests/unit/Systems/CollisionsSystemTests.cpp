@@ -1,8 +1,7 @@
-#include "common/EngineFixture.h"
-
 #include "Components/CollisionComponents.h"
 #include "Core/Transform.h"
 #include "Systems/CollisionsSystem.h"
+#include "common/EngineFixture.h"
 
 #include <vector>
 
@@ -209,7 +208,8 @@ struct ColliderGivingScript : EntityScript
     {
         if (m_Target == nullptr)
             return;
-        SystemsManager::GetInstance()->AddComponent<AABBCollisionComponent>(m_Target)->bodyType = BodyType::Dynamic;
+        SystemsManager::GetInstance()->AddComponent<AABBCollisionComponent>(m_Target)->bodyType =
+            BodyType::Dynamic;
         m_Target = nullptr;
     }
     Entity* m_Target;
