@@ -4,14 +4,16 @@ Usage: python3 benchmarks/wine/framerate.py [build/mingw] [seconds]
 Both programs run alone, one after the other, in the same private X server, with no input.
 """
 import re
+import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 import prefix  # noqa: E402
-from harness import Display, Engine, run, wine_env  # noqa: E402
+from harness import Display, Engine, wine_env  # noqa: E402
 
 DRAW_LINE = b"[DEBUG] Draw : ObjCBIndex = 0 "
 
@@ -30,8 +32,17 @@ def engine_fps(display, build_dir, seconds):
 
 def reference_fps(display, build_dir, seconds):
     exe = Path(build_dir) / "benchmarks" / "wine" / "ReferenceLoop.exe"
-    result = run(["wine", str(exe), str(seconds)], timeout=seconds + 60, env=wine_env(build_dir, display.name))
-    return float(re.search(r"fps=([0-9.]+)", result.stdout).group(1))
+    # Output to a file, not a pipe: Wine's helper processes inherit the pipe and outlive the program.
+    with tempfile.TemporaryFile() as out:
+        proc = subprocess.Popen(["wine", str(exe), str(seconds)], env=wine_env(build_dir, display.name),
+                                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL)
+        try:
+            proc.wait(seconds + 60)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+        out.seek(0)
+        return float(re.search(rb"fps=([0-9.]+)", out.read()).group(1))
 
 
 def main():
