@@ -98,7 +98,13 @@ class CursorLockTest(DemoBase):
         return g["X"] + g["WIDTH"] // 2, g["Y"] + g["HEIGHT"] // 2
 
     def test_escape_toggles_the_cursor_lock(self):
+        # Moved first: the lock centre comes from the window record, which must follow the move.
+        self.display.tool("xdotool", "windowmove", self.engine.window, "150", "90")
+        wait_until(lambda: (self.engine.geometry()["X"], self.engine.geometry()["Y"]) == (150, 90), 10,
+                   what="the moved window")
+        self.engine.wait_frames(3)
         centre = self.client_centre()
+        self.assertEqual(centre, (150 + 360, 90 + 240))
         self.hold("Escape", 0.15)  # a short press the frame loop cannot miss
         self.engine.wait_frames(3)
         self.display.tool("xdotool", "mousemove", "--window", self.engine.window, "20", "20")
