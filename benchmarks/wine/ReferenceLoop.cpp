@@ -1,4 +1,5 @@
-// Reference for the engine's frame rate: the same 21 boxes, one 256-byte constant buffer each
+// Reference for the engine's frame rate: the same 21 boxes seen from the same camera (so the
+// software rasterizer fills the same pixels), one 256-byte constant buffer each
 // bound as a root constant-buffer view, a fence wait per frame, and the platform reads the engine
 // makes every frame (256 GetAsyncKeyState calls and one GetCursorPos). It draws in the engine's
 // window size and runs for the number of seconds given on the command line, then prints
@@ -13,10 +14,16 @@
 #include <dxgi1_4.h>
 #include <dxguids.h>
 
+#include "MainSceneLayout.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace
 {
@@ -239,10 +246,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     D3D12_VERTEX_BUFFER_VIEW vbv{vb->GetGPUVirtualAddress(), sizeof(vertices), sizeof(Vertex)};
     D3D12_INDEX_BUFFER_VIEW ibv{ib->GetGPUVirtualAddress(), sizeof(indices), DXGI_FORMAT_R16_UINT};
 
-    const int kItems = 21;
-    ID3D12Resource* constants[kItems];
-    float* constantData[kItems];
-    for (int i = 0; i < kItems; ++i)
+    // The demo's first frame: the camera 5 units behind the player, looking along +z.
+    std::vector<Placement> boxes{kPlayer};
+    for (const Placement& p : kWorld)
+    {
+        if (p.visible)
+            boxes.push_back(p);
+    }
+    const glm::vec3 eye(kPlayer.position[0], kPlayer.position[1], kPlayer.position[2] - 5.0f);
+    const glm::mat4 viewProj =
+        glm::perspectiveLH_ZO(0.25f * glm::pi<float>(), static_cast<float>(width) / height, 1.0f, 1000.0f) *
+        glm::lookAtLH(eye, eye + glm::vec3(0, 0, 1), glm::vec3(0, 1, 0));
+    std::vector<ID3D12Resource*> constants(boxes.size());
+    std::vector<glm::mat4*> constantData(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i)
     {
         constants[i] = UploadBufferOf(device, 256);
         constants[i]->Map(0, nullptr, reinterpret_cast<void**>(&constantData[i]));
@@ -273,11 +290,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         GetCursorPos(&cursor);
         static volatile long sink;
         sink = down + cursor.x;
-        // A small spread of boxes in clip space, rewritten every frame as the engine does.
-        for (int i = 0; i < kItems; ++i)
+        // Rewritten every frame, as the engine does.
+        for (size_t i = 0; i < boxes.size(); ++i)
         {
-            float m[16] = {0.05f, 0, 0, -0.9f + 0.085f * i, 0, 0.05f, 0, 0.0f, 0, 0, 0.05f, 0.5f, 0, 0, 0, 1};
-            std::memcpy(constantData[i], m, sizeof(m));
+            const Placement& p = boxes[i];
+            const glm::mat4 world =
+                glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(p.position[0], p.position[1], p.position[2])),
+                           glm::vec3(p.scale[0], p.scale[1], p.scale[2]));
+            *constantData[i] = glm::transpose(viewProj * world);
         }
         Check(allocator->Reset(), "allocator Reset");
         Check(list->Reset(allocator, nullptr), "list Reset");
@@ -290,7 +310,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         list->ResourceBarrier(1, &toTarget);
         list->ClearRenderTargetView(rtv, clear, 0, nullptr);
         list->ClearDepthStencilView(dsv, D3D12_CLEAR_FLAG_DEPTH | D3D12_CLEAR_FLAG_STENCIL, 1.0f, 0, 0, nullptr);
-        for (int i = 0; i < kItems; ++i)
+        for (size_t i = 0; i < boxes.size(); ++i)
         {
             list->SetGraphicsRootSignature(rootSignature);
             list->SetPipelineState(pipeline);

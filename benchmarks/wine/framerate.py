@@ -1,9 +1,11 @@
 """Frame rate of Engine.exe under Wine next to the bare Direct3D 12 reference loop, in one run.
 
-Usage: python3 benchmarks/wine/framerate.py [build/mingw] [seconds]
-Both programs run alone, one after the other, in the same private X server, with no input.
+Usage: python3 benchmarks/wine/framerate.py [build/mingw] [seconds] [rounds]
+Both programs run alone, alternately, in the same private X server, with no input; the medians of
+the rounds are compared (single runs vary by about 15 % on this stack).
 """
 import re
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -48,16 +50,20 @@ def reference_fps(display, build_dir, seconds):
 def main():
     build_dir = Path(sys.argv[1] if len(sys.argv) > 1 else REPO / "build" / "mingw").resolve()
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    engines, references = [], []
     prefix.setup(build_dir)
     try:
         with Display() as display:
-            reference = reference_fps(display, build_dir, seconds)
-            engine = engine_fps(display, build_dir, seconds)
+            for _ in range(rounds):
+                references.append(reference_fps(display, build_dir, seconds))
+                engines.append(engine_fps(display, build_dir, seconds))
     finally:
         prefix.cleanup(build_dir)
-    print(f"engine    {engine:8.1f} fps")
-    print(f"reference {reference:8.1f} fps")
-    print(f"ratio     {engine / reference:8.3f}")
+    engine, reference = statistics.median(engines), statistics.median(references)
+    print("engine    " + " ".join(f"{v:6.1f}" for v in engines) + f"  median {engine:6.1f} fps")
+    print("reference " + " ".join(f"{v:6.1f}" for v in references) + f"  median {reference:6.1f} fps")
+    print(f"ratio     {engine / reference:.3f}")
     return 0
 
 
