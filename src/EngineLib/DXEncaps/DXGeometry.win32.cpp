@@ -8,16 +8,7 @@
 #include <cstring>
 
 using Microsoft::WRL::ComPtr;
-
-namespace
-{
-template <typename T> void ReleaseAndClear(T*& object)
-{
-    if (object != nullptr)
-        object->Release();
-    object = nullptr;
-}
-} // namespace
+using d3dUtil::ReleaseAndClear;
 
 MeshBuffers::~MeshBuffers()
 {

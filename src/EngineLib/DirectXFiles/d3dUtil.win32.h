@@ -41,4 +41,13 @@ CreateDefaultHeapBuffer(ID3D12Device* device, ID3D12GraphicsCommandList* command
 Microsoft::WRL::ComPtr<ID3DBlob> LoadBinaryFile(const std::wstring& fileName);
 
 bool IsVirtualKeyDown(int virtualKeyCode);
+
+// Releases a plain COM interface pointer, if set, and clears it.
+template <typename T>
+void ReleaseAndClear(T*& object)
+{
+    if (object != nullptr)
+        object->Release();
+    object = nullptr;
+}
 } // namespace d3dUtil

@@ -15,19 +15,13 @@
 #include <vector>
 
 using Microsoft::WRL::ComPtr;
+using d3dUtil::ReleaseAndClear;
 
 // A checked call's source text is its logged call text: where that text has a space after "(",
 // the line break that makes it is kept out of clang-format.
 
 namespace
 {
-template <typename T> void ReleaseAndClear(T*& object)
-{
-    if (object != nullptr)
-        object->Release();
-    object = nullptr;
-}
-
 // Closes an event handle however the scope is left.
 struct EventHandleCloser
 {

@@ -1,3 +1,5 @@
+#include "common/HeadlessWindowFixture.h"
+
 #include "MainScene.h"
 #include "PlayerScript.h"
 #include "SceneScriptTest.h"
@@ -19,15 +21,12 @@ namespace
 {
 constexpr double kFrame = 1.0 / 64.0; // exact in binary: 64 frames are one second
 
-class DemoTest : public ::testing::Test
+class DemoTest : public HeadlessWindowFixture
 {
 protected:
     void SetUp() override
     {
-        HeadlessPlatform::Reset();
-        Console::SetCapture(true);
-        windowManager = DirectXWindowManager::GetInstance();
-        ASSERT_TRUE(windowManager->Init(720, 480, L"Engine"));
+        HeadlessWindowFixture::SetUp();
         game = GameManager::GetInstance();
         ASSERT_TRUE(game->Init());
         scene = game->CreateScene<MainScene, SceneScriptTest>();
@@ -43,10 +42,7 @@ protected:
         game->Shutdown();
         delete sceneScript;
         delete playerScript;
-        if (windowManager->IsMouseLocked())
-            windowManager->SetMouseLocked(false);
-        windowManager->Uninit();
-        Console::SetCapture(false);
+        HeadlessWindowFixture::TearDown();
     }
 
     void Frames(int count)
@@ -64,7 +60,6 @@ protected:
     Entity* Player() const { return game->GetEntities()[0]; }
     CameraComponent* Camera() const { return CameraSystem::GetInstance()->GetActiveCamera(); }
 
-    DirectXWindowManager* windowManager = nullptr;
     GameManager* game = nullptr;
     MainScene* scene = nullptr;
 };

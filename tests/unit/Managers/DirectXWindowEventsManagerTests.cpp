@@ -1,3 +1,5 @@
+#include "common/HeadlessWindowFixture.h"
+
 #include "Core/Console.h"
 #include "Core/Timer.h"
 #include "Managers/ApplicationManager.h"
@@ -15,15 +17,12 @@ namespace
 {
 namespace WM = WindowMessage;
 
-class WindowEventsTest : public ::testing::Test
+class WindowEventsTest : public HeadlessWindowFixture
 {
 protected:
     void SetUp() override
     {
-        HeadlessPlatform::Reset();
-        Console::SetCapture(true);
-        windowManager = DirectXWindowManager::GetInstance();
-        ASSERT_TRUE(windowManager->Init(720, 480, L"Engine"));
+        HeadlessWindowFixture::SetUp();
         events = DirectXWindowEventsManager::GetInstance();
         window = DirectXWindowManager::m_WindowInformationPtr;
         paused = ApplicationManager::GetInstance()->GetPausedFlag();
@@ -33,10 +32,8 @@ protected:
 
     void TearDown() override
     {
-        windowManager->Uninit();
-        events->Uninit();
+        HeadlessWindowFixture::TearDown();
         *paused = false;
-        Console::SetCapture(false);
     }
 
     intptr_t Send(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0)
@@ -52,7 +49,6 @@ protected:
     // The projection's aspect ratio: the swap chain was last resized for this client size.
     float ProjectedAspect() const { return windowManager->GetProj()[1][1] / windowManager->GetProj()[0][0]; }
 
-    DirectXWindowManager* windowManager = nullptr;
     DirectXWindowEventsManager* events = nullptr;
     WindowInformation* window = nullptr;
     bool* paused = nullptr;

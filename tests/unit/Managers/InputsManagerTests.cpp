@@ -21,6 +21,9 @@ protected:
         inputs = InputsManager::GetInstance();
         inputs->Uninit();
         ASSERT_TRUE(inputs->Init());
+        // The manager keeps the cursor of its last poll (another test's): settle it on the fake's.
+        inputs->Update();
+        Console::TakeErr();
     }
 
     void TearDown() override

@@ -1,3 +1,5 @@
+#include "common/HeadlessWindowFixture.h"
+
 #include "Components/CameraComponent.h"
 #include "Core/Console.h"
 #include "Core/Entity.h"
@@ -54,30 +56,22 @@ glm::mat4 Rows(const float (&rows)[4][4])
     return m;
 }
 
-class RendererTest : public ::testing::Test
+class RendererTest : public HeadlessWindowFixture
 {
 protected:
     void SetUp() override
     {
-        HeadlessPlatform::Reset();
-        // The events manager keeps the window record's address from its Init: start both afresh.
-        DirectXWindowEventsManager::GetInstance()->Uninit();
-        manager = DirectXWindowManager::GetInstance();
-        manager->Uninit();
-        Console::SetCapture(true);
-        ASSERT_TRUE(manager->Init(720, 480, L"Engine"));
+        HeadlessWindowFixture::SetUp();
+        manager = windowManager;
         startupErr = Console::TakeErr();
     }
 
     void TearDown() override
     {
         CameraSystem::GetInstance()->SetActiveCamera(nullptr);
-        manager->Uninit();
-        DirectXWindowEventsManager::GetInstance()->Uninit();
+        HeadlessWindowFixture::TearDown();
         // Entities outlive their render items, as in the game manager.
         entities.clear();
-        Console::SetCapture(false);
-        HeadlessPlatform::Reset();
     }
 
     Entity* MakeEntity(float x, float y, float z)
