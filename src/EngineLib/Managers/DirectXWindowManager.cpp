@@ -14,6 +14,7 @@
 #include "Platform/Platform.h"
 #include "Systems/CameraSystem.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <glm/ext/matrix_clip_space.hpp>
@@ -223,12 +224,16 @@ void DirectXWindowManager::BuildConstantBuffers()
         Console::Err(NoCbvHeap);
 }
 
-void DirectXWindowManager::RemoveRenderItems(Entity* entity)
+void DirectXWindowManager::RemoveRenderItems(const std::vector<Entity*>& entities)
 {
+    if (entities.empty() || m_RenderItems.empty())
+        return;
+    m_RemovedOwners.assign(entities.begin(), entities.end());
+    std::sort(m_RemovedOwners.begin(), m_RemovedOwners.end());
     size_t kept = 0;
     for (RenderItem* item : m_RenderItems)
     {
-        if (item->Owner == entity)
+        if (std::binary_search(m_RemovedOwners.begin(), m_RemovedOwners.end(), item->Owner))
         {
             ReleaseObjectConstantBuffer(*item);
             delete item;

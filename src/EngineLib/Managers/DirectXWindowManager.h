@@ -56,8 +56,10 @@ public:
     void Update();
     void Draw();
 
-    // Drops the render items that draw this entity; called before the entity is deleted.
-    void RemoveRenderItems(Entity* entity);
+    // Drops the render items that draw these entities; called before the entities are deleted.
+    // One pass over the items whatever the number of entities.
+    void RemoveRenderItems(const std::vector<Entity*>& entities);
+    void RemoveRenderItems(Entity* entity) { RemoveRenderItems(std::vector<Entity*>{entity}); }
 
     const std::vector<RenderItem*>& GetRenderItems() const { return m_RenderItems; }
     const glm::mat4& GetView() const { return m_View; }
@@ -130,6 +132,7 @@ private:
     MeshBuffers* m_pPyramidTriangleGeo = nullptr;
     MeshBuffers* m_pPyramidSquaredGeo = nullptr;
     std::vector<RenderItem*> m_RenderItems;
+    std::vector<Entity*> m_RemovedOwners; // sorted scratch of RemoveRenderItems, kept to reuse
     // Reused for every diagnostic line: no allocation per frame.
     std::string m_Line;
 };

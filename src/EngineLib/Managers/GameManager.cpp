@@ -141,11 +141,12 @@ void GameManager::Update()
     m_EntitiesToAdd.clear();
 
     DirectXWindowManager* windowManager = DirectXWindowManager::GetInstance();
+    // Items point into their entities' transforms: all go before any entity is deleted.
+    windowManager->RemoveRenderItems(m_EntitiesToRemove);
     for (Entity* entity : m_EntitiesToRemove)
     {
         const int32_t i = entity->index;
         m_SystemsManager->DestroyComponents(entity);
-        windowManager->RemoveRenderItems(entity);
         delete entity;
         if (i != lastEntityIndex)
         {
@@ -207,12 +208,11 @@ void GameManager::Shutdown()
         m_EntitiesToRemove.push_back(entity);
     m_EntitiesToAdd.clear();
     SystemsManager* systems = SystemsManager::GetInstance();
-    DirectXWindowManager* windowManager = DirectXWindowManager::GetInstance();
+    DirectXWindowManager::GetInstance()->RemoveRenderItems(m_EntitiesToRemove);
     for (Entity* entity : m_EntitiesToRemove)
     {
         if (systems->GetComponentsArray() != nullptr)
             systems->DestroyComponents(entity);
-        windowManager->RemoveRenderItems(entity);
         delete entity;
     }
     m_EntitiesToRemove.clear();
