@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: native unit tests (ASan + UBSan), then the end-to-end
-# tests of Engine.exe under Wine in a private X server.
+# Builds everything and runs every test: native unit tests (ASan + UBSan), the MSVC-mode compile
+# check of the Windows build, then the end-to-end tests of Engine.exe under Wine in a private X server.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 echo "== Native unit tests"
 cmake --preset native-debug >/dev/null
 cmake --build --preset native-debug
 ctest --test-dir build/native-debug -L unit --output-on-failure -j2 --timeout 300
 
-echo "== Engine.exe end-to-end tests under Wine"
 build_engine_exe
+echo "== Windows build parsed as MSVC would"
+ctest --test-dir build/mingw -L msvc --output-on-failure --timeout 600
+
+echo "== Engine.exe end-to-end tests under Wine"
 ctest --test-dir build/mingw -L e2e --output-on-failure --timeout 600

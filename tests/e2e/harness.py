@@ -137,10 +137,10 @@ class Display:
 class Engine:
     """One run of Engine.exe with its standard output and error captured to files."""
 
-    def __init__(self, display, build_dir, workdir=None, args=()):
+    def __init__(self, display, build_dir, workdir=None, args=(), exe=None):
         self.display = display
         self.build_dir = Path(build_dir).resolve()
-        self.exe = self.build_dir / "Engine.exe"
+        self.exe = Path(exe) if exe else self.build_dir / "Engine.exe"
         self.workdir = Path(workdir) if workdir else self.build_dir
         self.args = list(args)
         self.proc = None

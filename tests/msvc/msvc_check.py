@@ -1,0 +1,246 @@
+"""Parses every translation unit of the Windows build the way MSVC with vcpkg sees it.
+
+MSVC and the Windows SDK cannot run here, so clang parses each unit with MSVC's predefined macros,
+MinGW-w64's headers standing in for the SDK's, DirectX-Headers' own d3d12.h standing in for the
+SDK's, and an include root laid out as vcpkg lays it out (glm/, directx/, dxguids/). GNU-only
+constructs that MSVC rejects are errors. The file list and each unit's own -I/-D flags come from
+the Windows build's compile_commands.json, so a new file is checked without anyone listing it.
+
+Before the units, probes prove the mode is in effect: code that only MSVC accepts must pass and
+code that only GCC/MinGW accepts must fail. A check that cannot fail would be worse than none.
+
+Usage: msvc_check.py <windows-build-dir> [--jobs N]
+"""
+import argparse
+import concurrent.futures
+import glob
+import json
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+
+MSVC_DEFINES = ["-D_MSC_VER=1938", "-D_MSC_FULL_VER=193833130", "-D_MSC_EXTENSIONS=1", "-D_M_X64=100",
+                "-D_M_AMD64=100", "-D_MT", "-D_DLL", "-D_CPPRTTI=1", "-D_CPPUNWIND=1", "-D_MSVC_LANG=201703L"]
+# MinGW's headers in this mode: comdefsp.h's smart-pointer typedefs need GUIDs MinGW does not give.
+HEADER_WORKAROUNDS = ["-D_INC_COMDEFSP"]
+GNU_ONLY_AS_ERRORS = ["-Werror=vla-extension", "-Werror=gnu-statement-expression", "-Werror=gnu-case-range",
+                      "-Werror=gnu-conditional-omitted-operand", "-Werror=c++20-designator",
+                      "-Werror=gnu-include-next", "-Werror=gnu-label-as-value", "-fno-operator-names"]
+
+# Headers MinGW-w64 ships and the Windows SDK does not.
+POSIX_ONLY_HEADERS = {"unistd.h", "pthread.h", "dirent.h", "strings.h", "libgen.h", "getopt.h", "sched.h",
+                      "semaphore.h", "utime.h", "sys/time.h", "sys/param.h", "sys/file.h", "sys/mman.h",
+                      "sys/socket.h", "sys/wait.h", "sys/ioctl.h", "sys/select.h"}
+INCLUDE_RE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
+GNUC_RE = re.compile(r"\b__GNUC__\b")
+
+MIDL_SHIM = """#pragma once
+// MinGW's MIDL interfaces carry no GUID; MSVC's do, and __uuidof needs it.
+#include_next <rpcndr.h>
+#undef MIDL_INTERFACE
+#define MIDL_INTERFACE(x) struct __declspec(uuid(x)) __declspec(novtable)
+"""
+
+D3D_PRELUDE = """#include <windows.h>
+#include <d3d12.h>
+#include <directx/d3dx12.h>
+#include <dxguids/dxguids.h>
+"""
+# (name, source, must compile)
+PROBES = [
+    ("by-value COM struct return", D3D_PRELUDE +
+     "D3D12_CPU_DESCRIPTOR_HANDLE f(ID3D12DescriptorHeap* h) { return h->GetCPUDescriptorHandleForHeapStart(); }\n"
+     "const IID& g() { return __uuidof(ID3D12Device); }\n", True),
+    ("out-parameter COM struct return", D3D_PRELUDE +
+     "void f(ID3D12DescriptorHeap* h, D3D12_CPU_DESCRIPTOR_HANDLE* out) { h->GetCPUDescriptorHandleForHeapStart(out); }\n",
+     False),
+    ("variable-length array", "int f(int n) { int a[n]; a[0] = n; return a[0]; }\n", False),
+    ("statement expression", "int f() { return ({ 1; }); }\n", False),
+    ("case range", "int f(int n) { switch (n) { case 1 ... 3: return 1; } return 0; }\n", False),
+    ("?: without middle operand", "int f(int n) { return n ?: 1; }\n", False),
+    ("designated initializer", "struct P { int x; }; P f() { return P{.x = 1}; }\n", False),
+    ("alternative operator token", "bool f(bool a, bool b) { return a and b; }\n", False),
+    ("#include_next in a project file", "#include_next <stdio.h>\n", False),
+    ("POSIX-only header", "#include <unistd.h>\n", False),
+]
+
+
+def fail(message):
+    print(f"msvc-check: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def find_clang():
+    for name in ("clang++", "clang++-14", "clang++-15", "clang++-16"):
+        path = shutil.which(name)
+        if path:
+            return path
+    fail("clang++ not found (install Debian's clang)")
+
+
+def mingw_libstdcxx():
+    roots = sorted(glob.glob("/usr/lib/gcc/x86_64-w64-mingw32/*-posix/include/c++")) or \
+        sorted(glob.glob("/usr/lib/gcc/x86_64-w64-mingw32/*/include/c++"))
+    if not roots:
+        fail("MinGW-w64's libstdc++ headers not found (install g++-mingw-w64-x86-64-posix)")
+    root = roots[-1]
+    return [root, f"{root}/x86_64-w64-mingw32", f"{root}/backward"]
+
+
+def link(target, name):
+    if name.is_symlink() or name.exists():
+        name.unlink()
+    name.symlink_to(target)
+
+
+def lay_out_includes(work):
+    """vcpkg's include root, the SDK stand-in and the MIDL shim, as -isystem flags in search order."""
+    directx, dxguids, glm = Path("/usr/include/directx"), Path("/usr/include/dxguids"), Path("/usr/include/glm")
+    for needed, package in ((directx / "d3dx12.h", "directx-headers-dev"), (dxguids / "dxguids.h",
+                            "directx-headers-dev"), (glm / "glm.hpp", "libglm-dev")):
+        if not needed.exists():
+            fail(f"{needed} not found (install {package})")
+    vcpkg_root, sdk, shim = work / "vcpkg-include", work / "sdk-include", work / "shim-include"
+    for folder in (vcpkg_root, sdk, shim):
+        folder.mkdir(parents=True, exist_ok=True)
+    link(glm, vcpkg_root / "glm")
+    link(directx, vcpkg_root / "directx")
+    link(dxguids, vcpkg_root / "dxguids")
+    # The SDK's d3d12.h, dxgiformat.h...: DirectX-Headers' own, but never its d3dx12 helpers.
+    for header in directx.glob("*.h"):
+        if not header.name.startswith("d3dx12"):
+            link(header, sdk / header.name)
+    (shim / "rpcndr.h").write_text(MIDL_SHIM)
+    system_dirs = [shim, sdk, vcpkg_root, *mingw_libstdcxx(), "/usr/x86_64-w64-mingw32/include"]
+    return [flag for d in system_dirs for flag in ("-isystem", str(d))]
+
+
+def own_flags(command):
+    """The unit's -I, -D and -U flags; its -isystem folders are the MinGW layout, replaced here."""
+    args = shlex.split(command)
+    flags = []
+    i = 0
+    while i < len(args):
+        arg = args[i]
+        for prefix in ("-I", "-D", "-U"):
+            if arg == prefix and i + 1 < len(args):
+                flags.append(prefix + args[i + 1])
+                i += 1
+                break
+            if arg.startswith(prefix) and len(arg) > 2:
+                flags.append(arg)
+                break
+        i += 1
+    return flags
+
+
+def project_files_in(depfile):
+    text = depfile.read_text().replace("\\\n", " ")
+    _, _, deps = text.partition(": ")
+    files = set()
+    for dep in deps.split():
+        path = Path(dep).resolve()
+        if REPO in path.parents and "build" not in path.relative_to(REPO).parts[:1]:
+            files.add(path)
+    return files
+
+
+def scan_project_file(path):
+    """Problems a parse does not show: POSIX-only headers and compiler tests on __GNUC__."""
+    problems = []
+    text = path.read_text(errors="replace")
+    for match in INCLUDE_RE.finditer(text):
+        if match.group(1) in POSIX_ONLY_HEADERS:
+            line = text.count("\n", 0, match.start()) + 1
+            problems.append(f"{path}:{line}: error: <{match.group(1)}> is a MinGW-only POSIX header; "
+                            "the Windows SDK has no such header")
+    for match in GNUC_RE.finditer(text):
+        line = text.count("\n", 0, match.start()) + 1
+        problems.append(f"{path}:{line}: error: tell the compilers apart with _MSC_VER, not __GNUC__")
+    return problems
+
+
+def parse_unit(clang, mode_flags, source, flags, depfile, cwd):
+    cmd = [clang, *mode_flags, *flags, "-MD", "-MF", str(depfile), str(source)]
+    result = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                            timeout=300)
+    problems = [line for line in result.stdout.splitlines() if ": error:" in line or "fatal error" in line]
+    if result.returncode != 0 and not problems:
+        problems = result.stdout.strip().splitlines()[-5:] or [f"clang exited with {result.returncode}"]
+    files = project_files_in(depfile) if depfile.exists() else {Path(source).resolve()}
+    for path in sorted(files):
+        problems += scan_project_file(path)
+    return problems
+
+
+def run_probes(clang, mode_flags, work):
+    probe_dir = work / "probes"
+    probe_dir.mkdir(parents=True, exist_ok=True)
+    wrong = []
+    for index, (name, source, must_compile) in enumerate(PROBES):
+        path = probe_dir / f"probe{index}.cpp"
+        path.write_text(source)
+        problems = parse_unit_as_project(clang, mode_flags, path, work)
+        if bool(problems) == must_compile:
+            expected = "compile" if must_compile else "be rejected"
+            wrong.append(f"probe '{name}' should {expected}" + (f": {problems[0]}" if problems else ""))
+    if wrong:
+        fail("the MSVC mode is not in effect, so this check would prove nothing:\n  " + "\n  ".join(wrong))
+
+
+def parse_unit_as_project(clang, mode_flags, path, work):
+    # Probe files count as project files: scanned like the engine's own.
+    problems = parse_unit(clang, mode_flags, path, [], path.with_suffix(".d"), work)
+    return problems + [p for p in scan_project_file(path) if p not in problems]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("build_dir", type=Path)
+    parser.add_argument("--jobs", type=int, default=2)
+    args = parser.parse_args()
+
+    database = args.build_dir / "compile_commands.json"
+    if not database.exists():
+        fail(f"{database} not found: configure the Windows build first (cmake --preset mingw)")
+    entries = [e for e in json.loads(database.read_text())
+               if Path(e["file"]).suffix in (".cpp", ".cc", ".cxx") and REPO in Path(e["file"]).resolve().parents]
+    if not entries:
+        fail(f"no translation units of this project in {database}")
+
+    clang = find_clang()
+    work = args.build_dir.resolve() / "msvc-check"
+    mode_flags = ["--target=x86_64-w64-windows-gnu", "-fms-extensions", "-nostdinc++", "-nostdlibinc",
+                  "-U__MINGW32__", "-U__MINGW64__", *MSVC_DEFINES, *HEADER_WORKAROUNDS, "-std=c++17",
+                  "-fsyntax-only", "-ferror-limit=20", *GNU_ONLY_AS_ERRORS, *lay_out_includes(work)]
+    run_probes(clang, mode_flags, work)
+
+    deps = work / "deps"
+    deps.mkdir(exist_ok=True)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        futures = {}
+        for index, entry in enumerate(entries):
+            command = entry.get("command") or shlex.join(entry["arguments"])
+            futures[entry["file"]] = pool.submit(parse_unit, clang, mode_flags, entry["file"], own_flags(command),
+                                                 deps / f"unit{index}.d", entry["directory"])
+        failed = 0
+        for source, future in futures.items():
+            problems = future.result()
+            if problems:
+                failed += 1
+                print(f"FAIL {os.path.relpath(source, REPO)}")
+                for problem in problems[:10]:
+                    print(f"    {problem}")
+    print(f"msvc-check: {len(entries) - failed} of {len(entries)} units parse as MSVC would"
+          + (f"; {failed} do not" if failed else ""))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
