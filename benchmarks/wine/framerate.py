@@ -2,7 +2,8 @@
 
 Usage: python3 benchmarks/wine/framerate.py [build/mingw] [seconds] [rounds]
 Both programs run alone, alternately, in the same private X server, with no input; the medians of
-the rounds are compared (single runs vary by about 15 % on this stack).
+the rounds are compared (single runs vary by about 15 % on this stack). A third figure is the demo
+started the way a person starts it, ./run.sh typed in a terminal (a pseudo-terminal here).
 """
 import re
 import statistics
@@ -15,7 +16,7 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 import prefix  # noqa: E402
-from harness import Display, Engine, wine_env  # noqa: E402
+from harness import Display, Engine, TerminalRun, wait_until, wine_env  # noqa: E402
 
 DRAW_LINE = b"[DEBUG] Draw : ObjCBIndex = 0 "
 
@@ -29,6 +30,16 @@ def engine_fps(display, build_dir, seconds):
         after, t1 = engine.stderr().count(DRAW_LINE), time.monotonic()
         engine.close()
         engine.wait_exit(15)
+    return (after - before) / (t1 - t0)
+
+
+def terminal_fps(display, build_dir, seconds):
+    with TerminalRun(display, build_dir) as run:
+        wait_until(lambda: run.frames_logged() >= 20, 60, what="frames in the log")
+        before, t0 = run.frames_logged(), time.monotonic()
+        time.sleep(seconds)
+        after, t1 = run.frames_logged(), time.monotonic()
+        run.close()
     return (after - before) / (t1 - t0)
 
 
@@ -51,18 +62,22 @@ def main():
     build_dir = Path(sys.argv[1] if len(sys.argv) > 1 else REPO / "build" / "mingw").resolve()
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
-    engines, references = [], []
+    engines, references, terminals = [], [], []
     prefix.setup(build_dir)
     try:
         with Display() as display:
             for _ in range(rounds):
                 references.append(reference_fps(display, build_dir, seconds))
                 engines.append(engine_fps(display, build_dir, seconds))
+                terminals.append(terminal_fps(display, build_dir, seconds))
     finally:
         prefix.cleanup(build_dir)
     engine, reference = statistics.median(engines), statistics.median(references)
     print("engine    " + " ".join(f"{v:6.1f}" for v in engines) + f"  median {engine:6.1f} fps")
     print("reference " + " ".join(f"{v:6.1f}" for v in references) + f"  median {reference:6.1f} fps")
+    terminal = statistics.median(terminals)
+    print("terminal  " + " ".join(f"{v:6.1f}" for v in terminals) + f"  median {terminal:6.1f} fps"
+          "  (run.sh in a pseudo-terminal, output to the log)")
     print(f"ratio     {engine / reference:.3f}")
     return 0
 

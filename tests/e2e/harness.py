@@ -7,12 +7,15 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
 CLEAR_COLOUR = (176, 196, 222)
+# Written once at the end of every frame.
+FLUSH_LINE = b"[DEBUG] D\xe9but de FlushCommandQueue()"
 
 
 class HarnessError(AssertionError):
@@ -137,7 +140,7 @@ class Display:
 class Engine:
     """One run of Engine.exe with its standard output and error captured to files."""
 
-    def __init__(self, display, build_dir, workdir=None, args=(), exe=None):
+    def __init__(self, display, build_dir, workdir=None, args=(), exe=None, log=None):
         self.display = display
         self.build_dir = Path(build_dir).resolve()
         self.exe = Path(exe) if exe else self.build_dir / "Engine.exe"
@@ -146,17 +149,21 @@ class Engine:
         self.proc = None
         self.window = None
         self.logdir = Path(tempfile.mkdtemp(prefix="engine-e2e-"))
+        # One log for both streams when asked (run.sh); otherwise one file each.
+        self.out_path = Path(log) if log else self.logdir / "stdout.txt"
+        self.err_path = Path(log) if log else self.logdir / "stderr.txt"
 
     def __enter__(self):
-        out = open(self.logdir / "stdout.txt", "wb")
-        err = open(self.logdir / "stderr.txt", "wb")
+        out = open(self.out_path, "wb")
+        err = out if self.err_path == self.out_path else open(self.err_path, "wb")
         env = wine_env(self.build_dir, self.display.name)
         env["CI"] = "true"
         self.proc = subprocess.Popen(["wine", str(self.exe), *self.args], cwd=self.workdir, env=env,
                                      stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                      start_new_session=True)
         out.close()
-        err.close()
+        if err is not out:
+            err.close()
         return self
 
     def __exit__(self, *exc):
@@ -180,10 +187,10 @@ class Engine:
 
     # --- output -------------------------------------------------------------------------------
     def stdout(self):
-        return (self.logdir / "stdout.txt").read_bytes().replace(b"\r\n", b"\n")
+        return self.out_path.read_bytes().replace(b"\r\n", b"\n")
 
     def stderr(self):
-        return (self.logdir / "stderr.txt").read_bytes().replace(b"\r\n", b"\n")
+        return self.err_path.read_bytes().replace(b"\r\n", b"\n")
 
     def wait_for_output(self, predicate, timeout=15, what="output"):
         return wait_until(lambda: self._check_alive() and predicate(self), timeout, interval=0.1, what=what)
@@ -231,7 +238,7 @@ class Engine:
         return {k: int(v) for k, v in values.items() if k in ("X", "Y", "WIDTH", "HEIGHT")}
 
     def frames_drawn(self):
-        return self.stderr().count(b"[DEBUG] D\xe9but de FlushCommandQueue()")
+        return self.stderr().count(FLUSH_LINE)
 
     def wait_frames(self, count, timeout=20):
         start = self.frames_drawn()
@@ -339,3 +346,71 @@ class EngineTestCase(unittest.TestCase):
     def window_size(self):
         g = self.engine.geometry()
         return g["WIDTH"], g["HEIGHT"]
+
+
+class TerminalRun:
+    """run_demo.py (what run.sh runs) started in a pseudo-terminal, as when typed by a person, with
+    `display` standing in for the user's. Collects what the terminal receives; stops everything."""
+
+    def __init__(self, display, build_dir=None):
+        self.display = display
+        self.build_dir = Path(build_dir or BUILD).resolve()
+        self.log = self.build_dir / "engine.log"
+        self.terminal = b""
+        self.proc = None
+
+    def __enter__(self):
+        import threading
+        master, slave = os.openpty()
+        env = dict(os.environ, DISPLAY=self.display.name, ENGINE_KEEP_WINESERVER="1")
+        env.pop("CI", None)
+        self.proc = subprocess.Popen([sys.executable, str(REPO / "tests" / "e2e" / "run_demo.py"),
+                                      str(self.build_dir)], stdin=slave, stdout=slave, stderr=slave, env=env,
+                                     start_new_session=True)
+        os.close(slave)
+        self._master = master
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        return self
+
+    def _read(self):
+        import select
+        while True:
+            ready, _, _ = select.select([self._master], [], [], 0.2)
+            if not ready:
+                continue
+            try:
+                chunk = os.read(self._master, 4096)
+            except OSError:
+                return
+            if not chunk:
+                return
+            self.terminal += chunk
+
+    def frames_logged(self):
+        return self.log.read_bytes().count(FLUSH_LINE) if self.log.exists() else 0
+
+    def window(self, timeout=10):
+        return wait_until(lambda: self.display.tool("xdotool", "search", "--onlyvisible", "--name", "^Engine$",
+                                                    check=False).stdout.split(), timeout, what="the window")[0]
+
+    def close(self, timeout=30):
+        """Closes the window as a user would; returns the launcher's exit code."""
+        self.display.tool("wmctrl", "-i", "-c", self.window())
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"run_demo.py did not exit within {timeout} s of the window closing")
+
+    def __exit__(self, *exc):
+        if self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+                self.proc.wait(5)
+            for window in self.display.tool("xdotool", "search", "--name", "^Engine$", check=False).stdout.split():
+                self.display.tool("xdotool", "windowkill", window, check=False)
+        self._reader.join(5)
+        os.close(self._master)
