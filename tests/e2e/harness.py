@@ -208,25 +208,23 @@ class Engine:
             raise HarnessError(f"Engine.exe did not exit within {timeout} s")
 
     # --- window -------------------------------------------------------------------------------
-    def wait_window(self, timeout=30):
+    def wait_window(self, timeout=30, hide_console=True):
         def find():
             self._check_alive()
             r = self.display.tool("xdotool", "search", "--onlyvisible", "--name", "^Engine$", check=False)
             ids = r.stdout.split()
             return ids[0] if ids else None
         self.window = wait_until(find, timeout, interval=0.2, what="the window titled Engine")
-        self.hide_console()
+        if hide_console:
+            self.hide_console()
         return self.window
 
     def hide_console(self, timeout=10):
         """The program allocates a console at start-up; its window would cover part of the
         captures, so it is unmapped (the program's output goes to the captured files anyway)."""
-        def find():
-            self._check_alive()
-            r = self.display.tool("xdotool", "search", "--onlyvisible", "--name", r"Engine\.exe$", check=False)
-            return r.stdout.split()
         try:
-            consoles = wait_until(find, timeout, interval=0.2, what="the console window")
+            consoles = wait_until(lambda: self._check_alive() and self.console_windows(), timeout, interval=0.2,
+                                  what="the console window")
         except HarnessError:
             return
         for console in consoles:
@@ -243,6 +241,10 @@ class Engine:
     def wait_frames(self, count, timeout=20):
         start = self.frames_drawn()
         self.wait_for_output(lambda e: e.frames_drawn() >= start + count, timeout, what=f"{count} frames")
+
+    def console_windows(self):
+        r = self.display.tool("xdotool", "search", "--onlyvisible", "--name", r"Engine\.exe$", check=False)
+        return r.stdout.split()
 
     def capture(self, path=None):
         path = Path(path) if path else self.logdir / f"shot-{time.monotonic_ns()}.png"

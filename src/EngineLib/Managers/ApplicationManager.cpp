@@ -2,6 +2,7 @@
 
 #include "Core/Report.h"
 #include "Managers/DirectXWindowManager.h"
+#include "Managers/WindowInformation.h"
 #include "Platform/Platform.h"
 
 #include <new>
@@ -33,6 +34,8 @@ bool ApplicationManager::Init()
 void ApplicationManager::InitConsole()
 {
     Platform::OpenConsole();
+    if (const WindowInformation* window = DirectXWindowManager::m_WindowInformationPtr)
+        Platform::PlaceConsoleBeside(window->hwnd);
 }
 
 void ApplicationManager::Uninit()

@@ -42,6 +42,9 @@ void SleepMilliseconds(uint32_t milliseconds);
 // Allocates a console and attaches standard output and input to it, except a stream that is
 // already redirected to a file or a pipe, which keeps its target so its lines can be captured.
 void OpenConsole();
+// Moves the console window off `window` (beside it where the screen has room, behind it where it
+// still overlaps) and gives `window` the focus, so the console never covers the game at start-up.
+void PlaceConsoleBeside(WindowHandle window);
 
 // The per-user local application-data folder in UTF-8; empty when it cannot be found.
 bool GetLocalAppDataFolder(std::string& path);

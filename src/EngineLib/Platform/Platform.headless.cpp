@@ -95,6 +95,8 @@ void SleepMilliseconds(uint32_t) {}
 
 void OpenConsole() {}
 
+void PlaceConsoleBeside(WindowHandle) {}
+
 bool GetLocalAppDataFolder(std::string& path)
 {
     if (Get().appDataFails)

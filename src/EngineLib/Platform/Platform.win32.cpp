@@ -1,5 +1,7 @@
 #include "Platform/Platform.h"
 
+#include "Core/WindowPlacement.h"
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -121,6 +123,31 @@ void OpenConsole()
         std::freopen("CONOUT$", "w", stdout);
     if (!keepInput)
         std::freopen("CONIN$", "r", stdin);
+}
+
+void PlaceConsoleBeside(WindowHandle window)
+{
+    HWND game = static_cast<HWND>(window);
+    HWND console = ::GetConsoleWindow();
+    RECT gameRect{}, consoleRect{};
+    if (game == nullptr || console == nullptr || !::GetWindowRect(game, &gameRect) ||
+        !::GetWindowRect(console, &consoleRect))
+        return;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!::GetMonitorInfoW(::MonitorFromWindow(game, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT& work = monitor.rcWork;
+    // A console narrower than about 30 columns or shorter than about 8 lines is no use.
+    const ScreenRect place = PlaceBeside({gameRect.left, gameRect.top, gameRect.right, gameRect.bottom},
+                                         consoleRect.right - consoleRect.left, consoleRect.bottom - consoleRect.top,
+                                         {work.left, work.top, work.right, work.bottom}, 240, 120);
+    ::SetWindowPos(console, game, place.left, place.top, place.Width(), place.Height(), SWP_NOACTIVATE);
+    // The console was shown last, so a window manager gave it the focus and put it on top; it may
+    // refuse a plain activation request, but it treats a window shown again as new.
+    ::ShowWindow(game, SW_HIDE);
+    ::ShowWindow(game, SW_SHOW);
+    ::SetForegroundWindow(game);
 }
 
 bool GetLocalAppDataFolder(std::string& path)
