@@ -140,12 +140,13 @@ class Display:
 class Engine:
     """One run of Engine.exe with its standard output and error captured to files."""
 
-    def __init__(self, display, build_dir, workdir=None, args=(), exe=None, log=None):
+    def __init__(self, display, build_dir, workdir=None, args=(), exe=None, log=None, env=None):
         self.display = display
         self.build_dir = Path(build_dir).resolve()
         self.exe = Path(exe) if exe else self.build_dir / "Engine.exe"
         self.workdir = Path(workdir) if workdir else self.build_dir
         self.args = list(args)
+        self.extra_env = dict(env or {})
         self.proc = None
         self.window = None
         self.logdir = Path(tempfile.mkdtemp(prefix="engine-e2e-"))
@@ -158,6 +159,7 @@ class Engine:
         err = out if self.err_path == self.out_path else open(self.err_path, "wb")
         env = wine_env(self.build_dir, self.display.name)
         env["CI"] = "true"
+        env.update(self.extra_env)
         self.proc = subprocess.Popen(["wine", str(self.exe), *self.args], cwd=self.workdir, env=env,
                                      stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                      start_new_session=True)
@@ -332,6 +334,7 @@ class EngineTestCase(unittest.TestCase):
 
     workdir = None
     window_manager = True
+    engine_env = None
 
     def setUp(self):
         self.display = Display(window_manager=self.window_manager).__enter__()
@@ -341,7 +344,7 @@ class EngineTestCase(unittest.TestCase):
         self.engine.wait_frames(5)
 
     def launch(self, workdir=None):
-        engine = Engine(self.display, BUILD, workdir=workdir).__enter__()
+        engine = Engine(self.display, BUILD, workdir=workdir, env=self.engine_env).__enter__()
         self.addCleanup(engine.__exit__, None, None, None)
         return engine
 
