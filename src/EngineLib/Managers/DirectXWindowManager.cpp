@@ -192,6 +192,15 @@ void DirectXWindowManager::SetMouseLocked(bool locked)
     Platform::ShowCursor(!locked);
 }
 
+bool DirectXWindowManager::CreateMainWindow(uint16_t width, uint16_t height, const wchar_t* title)
+{
+    WindowInformation& window = *m_WindowInformationPtr;
+    window.width = width;
+    window.height = height;
+    window.title = title;
+    return OpenMainWindow();
+}
+
 void DirectXWindowManager::InitD3D12()
 {
     CreateDeviceObjects();

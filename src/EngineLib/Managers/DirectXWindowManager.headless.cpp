@@ -14,15 +14,12 @@ char FakeDevice;
 char FakeCommandList;
 } // namespace
 
-bool DirectXWindowManager::CreateMainWindow(uint16_t width, uint16_t height, const wchar_t* title)
+bool DirectXWindowManager::OpenMainWindow()
 {
     WindowInformation& window = *m_WindowInformationPtr;
-    window.width = width;
-    window.height = height;
-    window.title = title;
     window.hwnd = &FakeWindow;
     // What the first size message of a shown window does.
-    window.SetSize(width, height);
+    window.SetSize(window.width, window.height);
     return true;
 }
 

@@ -26,13 +26,9 @@ LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wParam, L
 }
 } // namespace
 
-bool DirectXWindowManager::CreateMainWindow(uint16_t width, uint16_t height, const wchar_t* title)
+bool DirectXWindowManager::OpenMainWindow()
 {
     WindowInformation& window = *m_WindowInformationPtr;
-    window.width = width;
-    window.height = height;
-    window.title = title;
-
     const HINSTANCE instance = static_cast<HINSTANCE>(m_AppInstance);
     WNDCLASSW windowClass = {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
@@ -53,7 +49,7 @@ bool DirectXWindowManager::CreateMainWindow(uint16_t width, uint16_t height, con
         return false;
     }
 
-    RECT bounds = {0, 0, width, height};
+    RECT bounds = {0, 0, window.width, window.height};
     ::AdjustWindowRect(&bounds, WS_OVERLAPPEDWINDOW, FALSE);
     const int outerWidth = bounds.right - bounds.left;
     const int outerHeight = bounds.bottom - bounds.top;
