@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-using Microsoft::WRL::ComPtr;
 using d3dUtil::ReleaseAndClear;
+using Microsoft::WRL::ComPtr;
 
 // A checked call's source text is its logged call text: where that text has a space after "(",
 // the line break that makes it is kept out of clang-format.
@@ -37,8 +37,7 @@ const float LightSteelBlue[4] = {0.690196097f, 0.768627524f, 0.870588303f, 1.0f}
 
 D3D12_CPU_DESCRIPTOR_HANDLE DeviceObjects::GetCurrentBackBufferView() const
 {
-    return CD3DX12_CPU_DESCRIPTOR_HANDLE(CpuHeapStart(m_RtvHeap), m_CurrentBackBuffer,
-                                         m_RtvDescriptorSize);
+    return CD3DX12_CPU_DESCRIPTOR_HANDLE(CpuHeapStart(m_RtvHeap), m_CurrentBackBuffer, m_RtvDescriptorSize);
 }
 
 D3D12_CPU_DESCRIPTOR_HANDLE DeviceObjects::GetDepthStencilView() const
@@ -57,8 +56,7 @@ void DeviceObjects::EnableDebugLayer()
         debugController->Release();
         return;
     }
-    Console::Err("[WARNING] D3D12GetDebugInterface failed (" +
-                 std::to_string(static_cast<int32_t>(result)) +
+    Console::Err("[WARNING] D3D12GetDebugInterface failed (" + std::to_string(static_cast<int32_t>(result)) +
                  "): running without the Direct3D 12 debug layer.\n");
 }
 
@@ -68,8 +66,7 @@ void DeviceObjects::CreateFactoryAndDevice()
 
     // Feature level 12_2 first; below it, 11_0 is all the pipeline needs, so any hardware
     // adapter is preferred to the software one.
-    HRESULT hardwareResult =
-        ::D3D12CreateDevice(nullptr, D3D_FEATURE_LEVEL_12_2, IID_PPV_ARGS(&m_Device));
+    HRESULT hardwareResult = ::D3D12CreateDevice(nullptr, D3D_FEATURE_LEVEL_12_2, IID_PPV_ARGS(&m_Device));
     if (FAILED(hardwareResult))
         hardwareResult = ::D3D12CreateDevice(nullptr, D3D_FEATURE_LEVEL_11_0, IID_PPV_ARGS(&m_Device));
     if (FAILED(hardwareResult))
@@ -279,8 +276,7 @@ void DeviceObjects::CompileShadersAndLayout()
     m_PsByteCode = d3dUtil::CompileShaderFromFile(L"color.hlsl", nullptr, "PS", "ps_5_0").Detach();
     m_InputLayout = {
         {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
-        {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 12, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA,
-         0},
+        {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 12, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
     };
 }
 
@@ -322,8 +318,8 @@ void DeviceObjects::BeginFrame(const D3D12_VIEWPORT& viewport, const D3D12_RECT&
     m_CommandList->ResourceBarrier(1, &toRenderTarget);
 
     m_CommandList->ClearRenderTargetView(backBufferView, LightSteelBlue, 0, nullptr);
-    m_CommandList->ClearDepthStencilView(
-        depthStencilView, D3D12_CLEAR_FLAG_DEPTH | D3D12_CLEAR_FLAG_STENCIL, 1.0f, 0, 0, nullptr);
+    m_CommandList->ClearDepthStencilView(depthStencilView, D3D12_CLEAR_FLAG_DEPTH | D3D12_CLEAR_FLAG_STENCIL,
+                                         1.0f, 0, 0, nullptr);
 
     ID3D12DescriptorHeap* descriptorHeaps[] = {m_CbvHeap};
     m_CommandList->SetDescriptorHeaps(1, descriptorHeaps);
@@ -345,7 +341,8 @@ void DeviceObjects::DrawItem(const RenderItem& item, D3D12_GPU_VIRTUAL_ADDRESS c
     m_CommandList->IASetIndexBuffer(&indexBufferView);
     m_CommandList->IASetPrimitiveTopology(static_cast<D3D_PRIMITIVE_TOPOLOGY>(item.PrimitiveTopology));
 
-    m_CommandList->DrawIndexedInstanced(item.IndexCount, 1, item.StartIndexLocation, item.BaseVertexLocation, 0);
+    m_CommandList->DrawIndexedInstanced(item.IndexCount, 1, item.StartIndexLocation, item.BaseVertexLocation,
+                                        0);
 }
 
 void DeviceObjects::EndFrame()

@@ -239,8 +239,8 @@ void DirectXWindowManager::OnResize()
     SubmitCommandList();
     FlushCommandQueue();
 
-    m_Viewport = ViewportRect{
-        0.0f, 0.0f, static_cast<float>(window.width), static_cast<float>(window.height), 0.0f, 1.0f};
+    m_Viewport = ViewportRect{0.0f, 0.0f, static_cast<float>(window.width), static_cast<float>(window.height),
+                              0.0f, 1.0f};
     m_ScissorRect = ScissorRect{0, 0, window.width, window.height};
     UpdateProjection();
     m_WindowInformationPtr->UpdateFirstPixelPosition();

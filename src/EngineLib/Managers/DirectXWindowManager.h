@@ -111,6 +111,7 @@ private:
 
     // Backend steps: the Direct3D 12 calls (DirectXWindowManager.win32.cpp) or the headless
     // bookkeeping (DirectXWindowManager.headless.cpp).
+
     // The window at the record's size and title.
     bool OpenMainWindow();
     // Debug layer, factory, device, fence, command objects, swap chain, RTV and DSV heaps.
