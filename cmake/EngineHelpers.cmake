@@ -1,24 +1,41 @@
-# GLM is used through a directory that holds only a `glm` link, so that no compiler (the MinGW
-# one in particular) ever searches all of /usr/include.
-function(engine_find_glm)
-    add_library(engine_glm INTERFACE)
+# The header-only packages (GLM, and DirectX-Headers in Windows builds) as the interface target
+# engine_third_party_headers, included the way vcpkg lays them out: <glm/...>, <directx/d3dx12.h>,
+# <dxguids/dxguids.h>. Outside vcpkg they come through one folder of links to the system copies,
+# so that no compiler (the MinGW one in particular) ever searches all of /usr/include.
+function(engine_add_third_party_headers)
+    add_library(engine_third_party_headers INTERFACE)
     if(MSVC)
         # vcpkg manifest builds: glm and DirectX-Headers come as packages.
         find_package(glm CONFIG REQUIRED)
         find_package(directx-headers CONFIG REQUIRED)
-        target_link_libraries(engine_glm INTERFACE glm::glm Microsoft::DirectX-Headers Microsoft::DirectX-Guids)
+        target_link_libraries(engine_third_party_headers INTERFACE glm::glm Microsoft::DirectX-Headers
+                                                                   Microsoft::DirectX-Guids)
         return()
     endif()
+    set(packages glm)
     find_path(GLM_HEADER_DIR glm/glm.hpp PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
     if(NOT GLM_HEADER_DIR)
         message(FATAL_ERROR "GLM headers not found (install libglm-dev)")
     endif()
-    set(link_dir ${CMAKE_BINARY_DIR}/glm-include)
-    if(NOT EXISTS ${link_dir}/glm)
-        file(MAKE_DIRECTORY ${link_dir})
-        file(CREATE_LINK ${GLM_HEADER_DIR}/glm ${link_dir}/glm SYMBOLIC)
+    set(glm_dir ${GLM_HEADER_DIR}/glm)
+    if(WIN32)
+        list(APPEND packages directx dxguids)
+        find_path(DIRECTX_HEADERS_DIR directx/d3dx12.h PATHS /usr/include /usr/local/include
+                  NO_CMAKE_FIND_ROOT_PATH)
+        if(NOT DIRECTX_HEADERS_DIR)
+            message(FATAL_ERROR "DirectX-Headers not found (install directx-headers-dev)")
+        endif()
+        set(directx_dir ${DIRECTX_HEADERS_DIR}/directx)
+        set(dxguids_dir ${DIRECTX_HEADERS_DIR}/dxguids)
     endif()
-    target_include_directories(engine_glm SYSTEM INTERFACE ${link_dir})
+    set(root ${CMAKE_BINARY_DIR}/third-party-include)
+    file(MAKE_DIRECTORY ${root})
+    foreach(package IN LISTS packages)
+        if(NOT EXISTS ${root}/${package})
+            file(CREATE_LINK ${${package}_dir} ${root}/${package} SYMBOLIC)
+        endif()
+    endforeach()
+    target_include_directories(engine_third_party_headers SYSTEM INTERFACE ${root})
 endfunction()
 
 # Files named *.win32.cpp hold Win32/Direct3D 12 code, files named *.headless.cpp its stand-in

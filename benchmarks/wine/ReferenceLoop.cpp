@@ -12,8 +12,9 @@
 #include <d3d12.h>
 #include <d3dcompiler.h>
 #include <dxgi1_4.h>
-#include <dxguids.h>
+#include <dxguids/dxguids.h>
 
+#include "DirectXFiles/ComStructResult.h"
 #include "MainSceneLayout.h"
 
 #include <chrono>
@@ -150,10 +151,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     ID3D12DescriptorHeap* dsvHeap = nullptr;
     Check(device->CreateDescriptorHeap(&dsvDesc, IID_PPV_ARGS(&dsvHeap)), "dsv heap");
     const UINT rtvSize = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
-    D3D12_CPU_DESCRIPTOR_HANDLE rtvStart;
-    rtvHeap->GetCPUDescriptorHandleForHeapStart(&rtvStart);
-    D3D12_CPU_DESCRIPTOR_HANDLE dsv;
-    dsvHeap->GetCPUDescriptorHandleForHeapStart(&dsv);
+    const D3D12_CPU_DESCRIPTOR_HANDLE rtvStart =
+        d3dUtil::StructResult(rtvHeap, &ID3D12DescriptorHeap::GetCPUDescriptorHandleForHeapStart);
+    const D3D12_CPU_DESCRIPTOR_HANDLE dsv =
+        d3dUtil::StructResult(dsvHeap, &ID3D12DescriptorHeap::GetCPUDescriptorHandleForHeapStart);
     ID3D12Resource* backBuffers[2] = {};
     for (UINT i = 0; i < 2; ++i)
     {

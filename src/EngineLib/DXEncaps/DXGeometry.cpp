@@ -3,12 +3,18 @@
 #include "Core/Console.h"
 #include "Core/Report.h"
 #include "DXEncaps/MeshBuffers.h"
+#include "DXEncaps/MeshTables.h"
+#include "DirectXFiles/d3dUtil.h"
 
 #include <memory>
 
 namespace
 {
 using Builder = void (*)(MeshBuffers&);
+
+const MeshRecipe BoxRecipe = {"boxGeo", MeshTables::Box, "box",
+                               L"D3DCreateBlob(vbByteSize, &geometry.VertexBufferCPU)",
+                               L"D3DCreateBlob(ibByteSize, &geometry.IndexBufferCPU)"};
 
 // Indexed by geometry type; only the box has a builder.
 constexpr Builder BuilderTable[3] = {&DXGeometry::BuildBoxGeo, nullptr, nullptr};
@@ -68,6 +74,23 @@ MeshBuffers* DXGeometry::CreateGeometry(GeometryType geometryType)
     ENGINE_ASSERT(builder != nullptr, "CreateGeometry", "DXGeometry::CreateGeometry()");
     builder(*geometry);
     return geometry.release();
+}
+
+void DXGeometry::BuildBoxGeo(MeshBuffers& geometry)
+{
+    BuildMesh(geometry, BoxRecipe);
+}
+
+void DXGeometry::BuildMesh(MeshBuffers& mesh, const MeshRecipe& recipe)
+{
+    const MeshTable& table = recipe.table;
+    mesh.Name = recipe.name;
+    d3dUtil::CheckCall(d3dUtil::CreateBlobCopy(table.vertices, table.VertexBytes(), &mesh.VertexBufferCPU),
+                       recipe.vertexCopyCall, __FILE__, __LINE__);
+    d3dUtil::CheckCall(d3dUtil::CreateBlobCopy(table.indices, table.IndexBytes(), &mesh.IndexBufferCPU),
+                       recipe.indexCopyCall, __FILE__, __LINE__);
+    UploadMesh(mesh, table);
+    MeshTables::DescribeMesh(mesh, table, recipe.drawArgumentName);
 }
 
 const char* DXGeometry::GetGeoDrawArgs(GeometryType geometryType)

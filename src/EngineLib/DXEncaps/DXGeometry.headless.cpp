@@ -1,18 +1,17 @@
 #include "DXEncaps/DXGeometry.h"
 
 #include "DXEncaps/MeshBuffers.h"
-#include "DXEncaps/MeshTables.h"
+#include "DirectXFiles/d3dUtil.h"
+#include "DirectXFiles/d3dUtil.headless.h"
 
-// Without a GPU a mesh is its record: name, sizes and draw ranges.
+using d3dUtil::ReleaseAndClear;
 
-MeshBuffers::~MeshBuffers() = default;
+// Without a GPU a mesh is its record and its CPU copies: no GPU buffer is made.
+
+MeshBuffers::~MeshBuffers()
+{
+    ReleaseAndClear(IndexBufferCPU);
+    ReleaseAndClear(VertexBufferCPU);
+}
 
 void DXGeometry::UploadMesh(MeshBuffers&, const MeshTable&) {}
-
-void DXGeometry::BuildBoxGeo(MeshBuffers& geometry)
-{
-    const MeshTable& table = MeshTables::Box;
-    geometry.Name = "boxGeo";
-    UploadMesh(geometry, table);
-    MeshTables::DescribeMesh(geometry, table, "box");
-}

@@ -5,8 +5,6 @@
 #include "DirectXFiles/d3dUtil.win32.h"
 #include "Managers/DirectXWindowManager.h"
 
-#include <cstring>
-
 using Microsoft::WRL::ComPtr;
 using d3dUtil::ReleaseAndClear;
 
@@ -52,20 +50,4 @@ void DXGeometry::UploadMesh(MeshBuffers& geometry, const MeshTable& table)
     buffer = d3dUtil::CreateDefaultHeapBuffer(device, commandList, table.indices, table.IndexBytes(), upload);
     geometry.IndexBufferGPU = buffer.Detach();
     geometry.IndexUploadBuffer = upload.Detach();
-}
-
-void DXGeometry::BuildBoxGeo(MeshBuffers& geometry)
-{
-    const MeshTable& table = MeshTables::Box;
-    const UINT vbByteSize = table.VertexBytes();
-    const UINT ibByteSize = table.IndexBytes();
-
-    geometry.Name = "boxGeo";
-    CHECK_D3D(D3DCreateBlob(vbByteSize, &geometry.VertexBufferCPU));
-    std::memcpy(geometry.VertexBufferCPU->GetBufferPointer(), table.vertices, vbByteSize);
-    CHECK_D3D(D3DCreateBlob(ibByteSize, &geometry.IndexBufferCPU));
-    std::memcpy(geometry.IndexBufferCPU->GetBufferPointer(), table.indices, ibByteSize);
-
-    UploadMesh(geometry, table);
-    MeshTables::DescribeMesh(geometry, table, "box");
 }

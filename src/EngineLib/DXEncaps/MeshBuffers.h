@@ -38,7 +38,7 @@ struct Submesh
 
 // One uploaded mesh: CPU copies of its bytes, its GPU-local buffers, the staging buffers of their
 // upload and its named draw ranges. Each Direct3D pointer holds one reference, released with the
-// mesh; in headless builds they stay null.
+// mesh; in headless builds the CPU copies are stand-in blobs and the GPU buffers stay null.
 struct MeshBuffers
 {
     static constexpr uint32_t IndexFormatR16Uint = 57; // DXGI_FORMAT_R16_UINT

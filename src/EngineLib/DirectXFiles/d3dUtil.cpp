@@ -21,9 +21,9 @@ std::string DxException::ToNarrowString() const
 
 namespace d3dUtil
 {
-void ThrowFailedCall(int32_t result, const wchar_t* callText, const std::wstring& fileName, int32_t line)
+void ThrowFailedCall(int32_t result, const wchar_t* callText, const char* fileName, int32_t line)
 {
     Console::Err(std::to_string(result) + "\n");
-    throw DxException(result, callText, fileName, line);
+    throw DxException(result, callText, ToWideString(fileName), line);
 }
 } // namespace d3dUtil

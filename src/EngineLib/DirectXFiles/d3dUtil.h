@@ -3,6 +3,12 @@
 #include <cstdint>
 #include <string>
 
+// Direct3D types are only named here. The Direct3D 12 backend defines them through its headers;
+// headless builds define stand-ins (d3dUtil.headless.h).
+struct ID3D10Blob;
+struct ID3D12Device;
+struct ID3D12Resource;
+
 // A failed Direct3D, DXGI or shader-compiler call: its HRESULT, the source text of the call, and
 // the file and line that made it. Thrown by value by CHECK_D3D.
 class DxException
@@ -37,9 +43,38 @@ std::string ToNarrowString(const std::wstring& text);
 // The system's message text for an HRESULT.
 std::wstring ErrorMessageText(int32_t result);
 
-// The failing branch of CHECK_D3D: writes the HRESULT line, then throws DxException.
-[[noreturn]] void ThrowFailedCall(int32_t result, const wchar_t* callText, const std::wstring& fileName,
-                                  int32_t line);
+// The failing branch of a checked call: writes the HRESULT line, then throws DxException. The
+// file name is converted here, so a call that succeeds allocates nothing.
+[[noreturn]] void ThrowFailedCall(int32_t result, const wchar_t* callText, const char* fileName, int32_t line);
+
+// A checked call whose call text is given rather than taken from the expression (calls made from
+// a table, for instance).
+inline void CheckCall(int32_t result, const wchar_t* callText, const char* fileName, int32_t line)
+{
+    if (result < 0)
+        ThrowFailedCall(result, callText, fileName, line);
+}
+
+// Backend steps of the portable code: Direct3D 12 calls in d3dUtil.win32.cpp, their stand-ins in
+// d3dUtil.headless.cpp.
+
+// A blob holding a copy of byteSize bytes; returns the HRESULT of its creation.
+int32_t CreateBlobCopy(const void* bytes, uint32_t byteSize, ID3D10Blob** blob);
+
+// An upload-heap buffer of byteSize bytes, mapped until it is released.
+void CreateMappedUploadBuffer(ID3D12Device* mDevice, uint64_t byteSize, ID3D12Resource*& mUploadBuffer,
+                              uint8_t*& mMappedData);
+void ReleaseMappedUploadBuffer(ID3D12Resource*& uploadBuffer, uint8_t*& mappedData);
+uint64_t GpuVirtualAddress(ID3D12Resource* resource);
+
+// Releases a plain COM interface pointer, if set, and clears it.
+template <typename T>
+void ReleaseAndClear(T*& object)
+{
+    if (object != nullptr)
+        object->Release();
+    object = nullptr;
+}
 } // namespace d3dUtil
 
 #define D3DUTIL_WIDEN_(text) L##text
@@ -47,11 +82,4 @@ std::wstring ErrorMessageText(int32_t result);
 
 // Checked call: a negative HRESULT writes its decimal value on standard error and throws
 // DxException carrying the expression's own text, the file and the line.
-#define CHECK_D3D(x)                                                                                         \
-    do                                                                                                       \
-    {                                                                                                        \
-        const int32_t checkedResult_ = static_cast<int32_t>(x);                                              \
-        const std::wstring checkedFile_ = ::d3dUtil::ToWideString(__FILE__);                                 \
-        if (checkedResult_ < 0)                                                                              \
-            ::d3dUtil::ThrowFailedCall(checkedResult_, D3DUTIL_WIDEN(#x), checkedFile_, __LINE__);           \
-    } while (0)
+#define CHECK_D3D(x) ::d3dUtil::CheckCall(static_cast<int32_t>(x), D3DUTIL_WIDEN(#x), __FILE__, __LINE__)

@@ -8,8 +8,10 @@
 #include "Core/Console.h"
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <vector>
 
 #include <comdef.h>
@@ -143,6 +145,53 @@ ComPtr<ID3DBlob> LoadBinaryFile(const std::wstring& fileName)
     fin.read(static_cast<char*>(blob->GetBufferPointer()), size);
     fin.close();
     return blob;
+}
+
+int32_t CreateBlobCopy(const void* bytes, uint32_t byteSize, ID3D10Blob** blob)
+{
+    const HRESULT result = ::D3DCreateBlob(byteSize, blob);
+    if (SUCCEEDED(result))
+        std::memcpy((*blob)->GetBufferPointer(), bytes, byteSize);
+    return result;
+}
+
+void CreateMappedUploadBuffer(ID3D12Device* mDevice, uint64_t byteSize, ID3D12Resource*& mUploadBuffer,
+                              uint8_t*& mMappedData)
+{
+    mMappedData = nullptr;
+    const CD3DX12_HEAP_PROPERTIES HeapTypeUpload(D3D12_HEAP_TYPE_UPLOAD);
+    const CD3DX12_RESOURCE_DESC BufferElements = CD3DX12_RESOURCE_DESC::Buffer(byteSize);
+    // clang-format off
+    CHECK_D3D(mDevice->CreateCommittedResource(
+        &HeapTypeUpload, D3D12_HEAP_FLAG_NONE, &BufferElements, D3D12_RESOURCE_STATE_GENERIC_READ, nullptr, IID_PPV_ARGS(&mUploadBuffer)));
+    // clang-format on
+
+    // The buffer's owner is never constructed when this throws: release it here.
+    try
+    {
+        CHECK_D3D(mUploadBuffer->Map(0, nullptr, reinterpret_cast<void**>(&mMappedData)));
+        if (mMappedData == nullptr)
+            throw std::runtime_error("Erreur : mUploadBuffer->Map() a \xEF\xBF\xBD"
+                                     "chou\xEF\xBF\xBD, mMappedData est nullptr !");
+    }
+    catch (...)
+    {
+        ReleaseAndClear(mUploadBuffer);
+        throw;
+    }
+}
+
+void ReleaseMappedUploadBuffer(ID3D12Resource*& uploadBuffer, uint8_t*& mappedData)
+{
+    if (uploadBuffer != nullptr && mappedData != nullptr)
+        uploadBuffer->Unmap(0, nullptr);
+    mappedData = nullptr;
+    ReleaseAndClear(uploadBuffer);
+}
+
+uint64_t GpuVirtualAddress(ID3D12Resource* resource)
+{
+    return resource->GetGPUVirtualAddress();
 }
 
 bool IsVirtualKeyDown(int virtualKeyCode)

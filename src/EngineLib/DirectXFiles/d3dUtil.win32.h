@@ -3,11 +3,14 @@
 // The Direct3D 12 headers in the one order that works with MinGW and DirectX-Headers, and the
 // utilities that need their types. Include only from *.win32.cpp files.
 
+#include "DirectXFiles/ComStructResult.h"
 #include "DirectXFiles/d3dUtil.h"
 
 #include <string>
 
 // The order matters (windows.h first, dxguids.h after the D3D headers that it completes).
+// d3d12.h, d3dcompiler.h and dxgi1_4.h are the SDK's names; d3dx12.h and dxguids.h come from
+// DirectX-Headers, under the folders its package installs them in.
 // clang-format off
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -16,9 +19,9 @@
 #include <d3d12.h>
 #include <d3dcompiler.h>
 #include <dxgi1_4.h>
-#include <d3dx12.h>
+#include <directx/d3dx12.h>
 #include <wrl/client.h>
-#include <dxguids.h>
+#include <dxguids/dxguids.h>
 // clang-format on
 
 namespace d3dUtil
@@ -41,13 +44,4 @@ CreateDefaultHeapBuffer(ID3D12Device* device, ID3D12GraphicsCommandList* command
 Microsoft::WRL::ComPtr<ID3DBlob> LoadBinaryFile(const std::wstring& fileName);
 
 bool IsVirtualKeyDown(int virtualKeyCode);
-
-// Releases a plain COM interface pointer, if set, and clears it.
-template <typename T>
-void ReleaseAndClear(T*& object)
-{
-    if (object != nullptr)
-        object->Release();
-    object = nullptr;
-}
 } // namespace d3dUtil

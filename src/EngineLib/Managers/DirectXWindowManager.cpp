@@ -8,6 +8,8 @@
 #include "DXEncaps/DXGeometry.h"
 #include "DXEncaps/DXRenderer.h"
 #include "DXEncaps/MeshBuffers.h"
+#include "DXEncaps/MeshTables.h"
+#include "DirectXFiles/UploadBuffer.h"
 #include "DirectXFiles/d3dUtil.h"
 #include "Managers/DirectXWindowEventsManager.h"
 #include "Managers/WindowInformation.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/gtc/constants.hpp>
 #include <memory>
@@ -189,6 +192,155 @@ void DirectXWindowManager::SetMouseLocked(bool locked)
     Platform::ShowCursor(!locked);
 }
 
+bool DirectXWindowManager::CreateMainWindow(uint16_t width, uint16_t height, const wchar_t* title)
+{
+    WindowInformation& window = *m_WindowInformationPtr;
+    window.width = width;
+    window.height = height;
+    window.title = title;
+    return OpenMainWindow();
+}
+
+void DirectXWindowManager::InitD3D12()
+{
+    CreateDeviceObjects();
+
+    OnResize();
+
+    // The start-up uploads are recorded on the one list, then run and awaited together.
+    OpenCommandList();
+    BuildCbvHeap();
+    BuildRootSig();
+    CompileShadersAndLayout();
+    BuildStartupMeshes();
+    BuildConstantBuffers();
+    BuildPipelineState();
+    DXGeometry::GetGeometry(GeometryType::Box);
+    SubmitCommandList();
+    FlushCommandQueue();
+}
+
+void DirectXWindowManager::OnResize()
+{
+    ENGINE_ASSERT(m_Device != nullptr, "OnResize", "device");
+    ENGINE_ASSERT(HasSwapChain(), "OnResize", "swapChain");
+    ENGINE_ASSERT(HasCommandAllocator(), "OnResize", "DirectCmdListAlloc");
+
+    const WindowInformation& window = *m_WindowInformationPtr;
+    // No buffers of zero size and no projection without an aspect ratio: keep the old ones.
+    if (window.width == 0 || window.height == 0)
+        return;
+
+    FlushCommandQueue();
+    OpenCommandList();
+    RecreateSizeDependentBuffers();
+    m_CurrentBackBuffer = 0;
+    // The new depth buffer's first transition must have run before a frame draws into it.
+    SubmitCommandList();
+    FlushCommandQueue();
+
+    m_Viewport = ViewportRect{0.0f, 0.0f, static_cast<float>(window.width), static_cast<float>(window.height),
+                              0.0f, 1.0f};
+    m_ScissorRect = ScissorRect{0, 0, window.width, window.height};
+    UpdateProjection();
+    m_WindowInformationPtr->UpdateFirstPixelPosition();
+}
+
+void DirectXWindowManager::FlushCommandQueue()
+{
+    Console::Err(FlushLine);
+    ++m_CurrentFence;
+    SignalAndWait();
+}
+
+void DirectXWindowManager::BuildCbvHeap()
+{
+    // No render item exists yet: one descriptor, bound every frame but never read.
+    CreateCbvHeap(static_cast<uint32_t>((m_RenderItems.size() + 1) * static_cast<size_t>(m_CbvHeapFactor)));
+}
+
+void DirectXWindowManager::BuildStartupMeshes()
+{
+    // The call texts are those of the checked blob copies each mesh reports.
+    static const struct
+    {
+        MeshRecipe recipe;
+        MeshBuffers* DirectXWindowManager::*destination;
+    } meshes[] = {
+        {{"boxGeo", MeshTables::Box, "box", L"D3DCreateBlob(vbByteSize, &m_pBoxGeo->VertexBufferCPU)",
+          L"D3DCreateBlob(ibByteSize, &m_pBoxGeo->IndexBufferCPU)"},
+         &DirectXWindowManager::m_pBoxGeo},
+        {{"PrismeGeo", MeshTables::PyramidTriangle, "prisme_triangle",
+          L"D3DCreateBlob(vbByteSize, &m_pPyramidTriangleGeo->VertexBufferCPU)",
+          L"D3DCreateBlob(ibByteSize, &m_pPyramidTriangleGeo->IndexBufferCPU)"},
+         &DirectXWindowManager::m_pPyramidTriangleGeo},
+        {{"Prisme2Geo", MeshTables::PyramidSquare, "prisme_triangle_carre",
+          L"D3DCreateBlob(vbByteSize, &m_pPyramidSquaredGeo->VertexBufferCPU)",
+          L"D3DCreateBlob(ibByteSize, &m_pPyramidSquaredGeo->IndexBufferCPU)"},
+         &DirectXWindowManager::m_pPyramidSquaredGeo},
+    };
+    for (const auto& mesh : meshes)
+    {
+        // Owned by its member from the start, so a failed build is still released.
+        MeshBuffers*& destination = this->*mesh.destination;
+        destination = new MeshBuffers();
+        DXGeometry::BuildMesh(*destination, mesh.recipe);
+        m_NamedGeos[mesh.recipe.drawArgumentName] = destination;
+    }
+}
+
+void DirectXWindowManager::Draw()
+{
+    // Nothing to draw into until the window has had a non-empty client area.
+    if (!HasBackBuffers())
+        return;
+
+    BeginFrame();
+    for (RenderItem* item : m_RenderItems)
+    {
+        BindPipeline();
+        if (item->ObjectCB == nullptr)
+        {
+            WriteIndexLine(DrawWithoutObjectCB, item->ObjCBIndex);
+            continue;
+        }
+        ID3D12Resource* constants = item->ObjectCB->Resource();
+        if (constants == nullptr)
+        {
+            WriteIndexLine(DrawWithoutResource, item->ObjCBIndex);
+            continue;
+        }
+        const uint64_t address = d3dUtil::GpuVirtualAddress(constants);
+        WriteAddressLine(*item, address);
+        WriteDrawLine(*item);
+        DrawItem(*item, address);
+    }
+    EndFrame();
+
+    m_CurrentBackBuffer = (m_CurrentBackBuffer + 1) % SwapChainBufferCount;
+    FlushCommandQueue();
+}
+
+bool DirectXWindowManager::CreateObjectConstantBuffer(RenderItem& item)
+{
+    item.ObjectCB = new UploadBuffer<PerObjectConstants>(m_Device, 1, true);
+    return item.ObjectCB != nullptr && item.ObjectCB->Resource() != nullptr;
+}
+
+PerObjectConstants DirectXWindowManager::ReadObjectConstants(const RenderItem& item) const
+{
+    PerObjectConstants constants;
+    if (item.ObjectCB != nullptr && item.ObjectCB->MappedData() != nullptr)
+        std::memcpy(&constants, item.ObjectCB->MappedData(), sizeof(constants));
+    return constants;
+}
+
+void DirectXWindowManager::ReleaseObjectConstantBuffer(RenderItem& item)
+{
+    delete item.ObjectCB;
+    item.ObjectCB = nullptr;
+}
+
 void DirectXWindowManager::UpdateProjection()
 {
     m_Proj = glm::perspectiveLH_ZO(0.25f * glm::pi<float>(), GetAspectRatio(), 1.0f, 1000.0f);
@@ -299,7 +451,7 @@ void DirectXWindowManager::Update()
             WriteIndexLine(UpdateWithoutObjectCB, item->ObjCBIndex);
             throw std::runtime_error(UpdateWithoutObjectCBError);
         }
-        WriteObjectConstants(*item, constants);
+        item->ObjectCB->CopyData(0, constants);
     }
 }
 
@@ -309,16 +461,6 @@ void DirectXWindowManager::WriteIndexLine(const char* text, uint32_t objCBIndex)
     AppendNumber(m_Line, uint64_t{objCBIndex});
     m_Line.push_back('\n');
     Console::Err(m_Line);
-}
-
-void DirectXWindowManager::WriteNoObjectCBLine(const RenderItem& item)
-{
-    WriteIndexLine(DrawWithoutObjectCB, item.ObjCBIndex);
-}
-
-void DirectXWindowManager::WriteNoResourceLine(const RenderItem& item)
-{
-    WriteIndexLine(DrawWithoutResource, item.ObjCBIndex);
 }
 
 void DirectXWindowManager::WriteAddressLine(const RenderItem& item, uint64_t gpuVirtualAddress)
@@ -347,9 +489,4 @@ void DirectXWindowManager::WriteDrawLine(const RenderItem& item)
     AppendNumber(m_Line, world[3][2]);
     m_Line.push_back('\n');
     Console::Err(m_Line);
-}
-
-void DirectXWindowManager::WriteFlushLine()
-{
-    Console::Err(FlushLine);
 }

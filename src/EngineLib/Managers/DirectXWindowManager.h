@@ -21,9 +21,10 @@ class DXRenderer;
 struct DeviceObjects;
 
 // Owns the window record, the window and everything the renderer needs from the GPU, and the
-// render items. The Direct3D 12 backend (DirectXWindowManager.win32.cpp) and the headless
-// backend of native builds (DirectXWindowManager.headless.cpp) implement the device-facing
-// operations; the frame logic shared by both lives in DirectXWindowManager.cpp.
+// render items. The start-up, resize and frame sequences are written once, in
+// DirectXWindowManager.cpp; each backend supplies only the steps they call: Direct3D 12
+// (DirectXWindowManager.win32.cpp, over DeviceObjects.win32.h) or the headless bookkeeping of
+// native builds (DirectXWindowManager.headless.cpp, over DeviceObjects.headless.h).
 class DirectXWindowManager
 {
 public:
@@ -77,43 +78,66 @@ public:
     {
         int32_t left, top, right, bottom;
     };
-    ViewportRect GetViewport() const;
-    ScissorRect GetScissorRect() const;
+    ViewportRect GetViewport() const { return m_Viewport; }
+    ScissorRect GetScissorRect() const { return m_ScissorRect; }
     // The start-up meshes by draw-argument name ("box", "prisme_triangle", "prisme_triangle_carre").
     const std::unordered_map<std::string, MeshBuffers*>& GetNamedGeometries() const { return m_NamedGeos; }
+
+    // The backend's device-object record (DeviceObjects.win32.h or DeviceObjects.headless.h).
+    const DeviceObjects* GetDeviceObjects() const { return m_Gpu; }
 
     // The main window's procedure: every message goes to the window events manager.
     static intptr_t WindowProcedure(void* window, uint32_t message, uintptr_t wParam,
                                     intptr_t lParam);
 
 private:
+    // The sequences, written once for both backends (DirectXWindowManager.cpp).
     void InitD3D12();
-    // Start-up pipeline and meshes (InitD3D12 runs them in this order).
     void BuildCbvHeap();
-    void BuildRootSig();
-    void CompileShadersAndLayout();
-    void BuildBoxGeo();
-    void BuildPyramidTriangleGeo();
-    void BuildPyramidSquaredGeo();
-    void BuildPipelineState();
-    bool HasCbvHeap() const;
+    // The box, the triangular pyramid and the square pyramid, from one table.
+    void BuildStartupMeshes();
     // m_Proj from the window's aspect ratio.
     void UpdateProjection();
     void ReleaseRenderItems();
     void ReleaseStartupMeshes();
+    // False when the item's constant buffer could not be created.
+    bool CreateObjectConstantBuffer(RenderItem& item);
+    void ReleaseObjectConstantBuffer(RenderItem& item);
 
-    // Diagnostic lines, shared by both backends so they write the same text.
+    // Diagnostic lines.
     void WriteIndexLine(const char* text, uint32_t objCBIndex);
-    void WriteNoObjectCBLine(const RenderItem& item);
-    void WriteNoResourceLine(const RenderItem& item);
     void WriteAddressLine(const RenderItem& item, uint64_t gpuVirtualAddress);
     void WriteDrawLine(const RenderItem& item);
-    static void WriteFlushLine();
 
-    // Backend: creates the item's one-element constant buffer; false when it could not.
-    bool CreateObjectConstantBuffer(RenderItem& item);
-    void WriteObjectConstants(RenderItem& item, const PerObjectConstants& constants);
-    void ReleaseObjectConstantBuffer(RenderItem& item);
+    // Backend steps: the Direct3D 12 calls (DirectXWindowManager.win32.cpp) or the headless
+    // bookkeeping (DirectXWindowManager.headless.cpp).
+
+    // The window at the record's size and title.
+    bool OpenMainWindow();
+    // Debug layer, factory, device, fence, command objects, swap chain, RTV and DSV heaps.
+    void CreateDeviceObjects();
+    bool HasSwapChain() const;
+    bool HasCommandAllocator() const;
+    bool HasBackBuffers() const;
+    bool HasCbvHeap() const;
+    void OpenCommandList();
+    // Closes the list and hands it to the queue.
+    void SubmitCommandList();
+    // Back buffers, their views and the depth-stencil buffer at the window's size, recorded on the
+    // open list.
+    void RecreateSizeDependentBuffers();
+    // Signals m_CurrentFence and waits for the GPU to reach it (nothing to wait on without a queue).
+    void SignalAndWait();
+    void CreateCbvHeap(uint32_t descriptorCount);
+    void BuildRootSig();
+    void CompileShadersAndLayout();
+    void BuildPipelineState();
+    // Opens the list on the current back buffer: targets, viewport, clears, descriptor heap.
+    void BeginFrame();
+    void BindPipeline();
+    void DrawItem(const RenderItem& item, uint64_t constantsAddress);
+    // Back buffer to presentable, submit, present.
+    void EndFrame();
     void ReleaseDeviceObjects();
 
     bool m_IsInitialized = false;
@@ -123,6 +147,8 @@ private:
     int32_t m_CbvHeapFactor = 1;
     uint64_t m_CurrentFence = 0;
     int32_t m_CurrentBackBuffer = 0;
+    ViewportRect m_Viewport{};
+    ScissorRect m_ScissorRect{};
     // The Direct3D objects of the backend (factory, queue, swap chain, heaps, pipeline...).
     DeviceObjects* m_Gpu = nullptr;
     std::unordered_map<std::string, MeshBuffers*> m_NamedGeos;

@@ -1,5 +1,6 @@
 #include "Core/Console.h"
-#include "DirectXFiles/UploadBuffer.headless.h"
+#include "DirectXFiles/UploadBuffer.h"
+#include "DirectXFiles/d3dUtil.headless.h"
 #include "DirectXFiles/d3dUtil.h"
 
 #include <array>

@@ -2,8 +2,10 @@
 #include "DXEncaps/DXGeometry.h"
 #include "DXEncaps/MeshBuffers.h"
 #include "DXEncaps/MeshTables.h"
+#include "DirectXFiles/d3dUtil.headless.h"
 
 #include <glm/geometric.hpp>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -94,6 +96,13 @@ TEST(DXGeometry, BoxGeometryIsBuiltOnceWithItsRecord)
     EXPECT_EQ(box->VertexBufferSize, 224u);
     EXPECT_EQ(box->IndexBufferSize, 72u);
     EXPECT_EQ(box->IndexFormat, 57u);
+    // The CPU copies hold the table's bytes.
+    ASSERT_NE(box->VertexBufferCPU, nullptr);
+    ASSERT_NE(box->IndexBufferCPU, nullptr);
+    ASSERT_EQ(box->VertexBufferCPU->GetBufferSize(), 224u);
+    ASSERT_EQ(box->IndexBufferCPU->GetBufferSize(), 72u);
+    EXPECT_EQ(std::memcmp(box->VertexBufferCPU->GetBufferPointer(), MeshTables::Box.vertices, 224), 0);
+    EXPECT_EQ(std::memcmp(box->IndexBufferCPU->GetBufferPointer(), MeshTables::Box.indices, 72), 0);
     ASSERT_EQ(box->DrawArguments.size(), 1u);
     const Submesh& range = box->DrawArguments.at("box");
     EXPECT_EQ(range.IndexCount, 36u);

@@ -6,7 +6,10 @@
 #include "Core/Transform.h"
 #include "DXEncaps/DXGeometry.h"
 #include "DXEncaps/MeshBuffers.h"
-#include "DirectXFiles/UploadBuffer.headless.h"
+#include "DXEncaps/MeshTables.h"
+#include "DirectXFiles/UploadBuffer.h"
+#include "DirectXFiles/d3dUtil.headless.h"
+#include "Managers/DeviceObjects.headless.h"
 #include "Managers/DirectXWindowEventsManager.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/WindowInformation.h"
@@ -14,6 +17,7 @@
 #include "Systems/CameraSystem.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -30,6 +34,20 @@ const std::string FlushLine = "[DEBUG] D\xE9"
 const float YScale = 2.41421356f; // 1 / tan(pi / 8)
 const float ZScale = 1000.0f / 999.0f;
 const float ZOffset = -1000.0f / 999.0f;
+
+using Steps = std::vector<std::string>;
+
+// The steps of a size change: wait, record the new buffers on the open list, submit, wait.
+const Steps ResizeSteps = {"SignalAndWait", "OpenCommandList", "RecreateSizeDependentBuffers", "SubmitCommandList",
+                           "SignalAndWait"};
+
+Steps Concat(std::initializer_list<Steps> parts)
+{
+    Steps all;
+    for (const Steps& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
 
 std::string Repeat(const std::string& line, int count)
 {
@@ -100,6 +118,10 @@ protected:
         return camera.get();
     }
 
+    const DeviceObjects& Gpu() const { return *manager->GetDeviceObjects(); }
+
+    Steps StepsTaken() const { return Steps(Gpu().steps.begin(), Gpu().steps.end()); }
+
     static uint64_t Address(int slot)
     {
         return HeadlessResource::AddressBase + 256ull * static_cast<uint64_t>(slot);
@@ -115,6 +137,17 @@ TEST_F(RendererTest, InitBuildsTheWindowMeshesAndWaitsForTheGpu)
 {
     // OnResize waits twice, then the start-up uploads once.
     EXPECT_EQ(startupErr, Repeat(FlushLine, 3));
+    EXPECT_EQ(StepsTaken(), Concat({{"CreateDeviceObjects"},
+                                    ResizeSteps,
+                                    {"OpenCommandList", "CreateCbvHeap", "BuildRootSig", "CompileShadersAndLayout",
+                                     "BuildPipelineState", "SubmitCommandList", "SignalAndWait"}}));
+    EXPECT_FALSE(Gpu().commandListOpen);
+    EXPECT_EQ(Gpu().submissions, 2u);
+    EXPECT_EQ(Gpu().completedFence, 3u);
+    EXPECT_EQ(Gpu().cbvHeapDescriptors, 1u) << "no render item exists yet";
+    EXPECT_TRUE(Gpu().rootSignatureCreated && Gpu().shadersCompiled && Gpu().pipelineStateCreated);
+    EXPECT_EQ(Gpu().bufferWidth, 720);
+    EXPECT_EQ(Gpu().bufferHeight, 480);
     EXPECT_NE(DirectXWindowManager::m_Device, nullptr);
     const WindowInformation& window = *DirectXWindowManager::m_WindowInformationPtr;
     EXPECT_STREQ(window.title, L"Engine");
@@ -127,10 +160,11 @@ TEST_F(RendererTest, InitBuildsTheWindowMeshesAndWaitsForTheGpu)
         const char* drawArgument;
         const char* name;
         uint32_t vertexBytes, indexBytes, indexCount;
+        const MeshTable& table;
     } meshes[] = {
-        {"box", "boxGeo", 224, 72, 36},
-        {"prisme_triangle", "PrismeGeo", 112, 24, 12},
-        {"prisme_triangle_carre", "Prisme2Geo", 140, 36, 18},
+        {"box", "boxGeo", 224, 72, 36, MeshTables::Box},
+        {"prisme_triangle", "PrismeGeo", 112, 24, 12, MeshTables::PyramidTriangle},
+        {"prisme_triangle_carre", "Prisme2Geo", 140, 36, 18, MeshTables::PyramidSquare},
     };
     ASSERT_EQ(manager->GetNamedGeometries().size(), 3u);
     for (const auto& m : meshes)
@@ -142,7 +176,15 @@ TEST_F(RendererTest, InitBuildsTheWindowMeshesAndWaitsForTheGpu)
         EXPECT_EQ(mesh->VertexBufferSize, m.vertexBytes);
         EXPECT_EQ(mesh->IndexBufferSize, m.indexBytes);
         EXPECT_EQ(mesh->DrawArguments.at(m.drawArgument).IndexCount, m.indexCount);
+        // The CPU copies hold the table's bytes.
+        ASSERT_NE(mesh->VertexBufferCPU, nullptr);
+        ASSERT_NE(mesh->IndexBufferCPU, nullptr);
+        ASSERT_EQ(mesh->VertexBufferCPU->GetBufferSize(), m.vertexBytes);
+        ASSERT_EQ(mesh->IndexBufferCPU->GetBufferSize(), m.indexBytes);
+        EXPECT_EQ(std::memcmp(mesh->VertexBufferCPU->GetBufferPointer(), m.table.vertices, m.vertexBytes), 0);
+        EXPECT_EQ(std::memcmp(mesh->IndexBufferCPU->GetBufferPointer(), m.table.indices, m.indexBytes), 0);
     }
+    EXPECT_NE(DXGeometry::GetGeometry(GeometryType::Box), manager->GetNamedGeometries().at("box")) << "render items draw the geometry cache's own box";
     EXPECT_TRUE(DXGeometry::IsCached(GeometryType::Box));
 
     EXPECT_FALSE(manager->Init(1024, 768, L"Other"));
@@ -262,6 +304,38 @@ TEST_F(RendererTest, FrameWritesAddressAndDrawLinesPerItemThenTheFlushLine)
     EXPECT_EQ(Console::TakeOut(), "");
 }
 
+// Every item is drawn with its own constants and its own range, the pipeline bound before it.
+TEST_F(RendererTest, FrameBindsAndDrawsEachItemWithItsOwnConstantsAndRange)
+{
+    RenderItem* items[] = {AddBox(MakeEntity(1, 0, 0)), AddBox(MakeEntity(2, 0, 0)), AddBox(MakeEntity(3, 0, 0))};
+    // A range of its own, as a mesh with several draw arguments would give.
+    items[1]->IndexCount = 12;
+    items[1]->StartIndexLocation = 6;
+    items[1]->BaseVertexLocation = 2;
+    const uint32_t submitted = Gpu().submissions;
+
+    manager->Update();
+    manager->Draw();
+    EXPECT_EQ(StepsTaken(), (Steps{"BeginFrame", "BindPipeline", "DrawItem", "BindPipeline", "DrawItem",
+                                   "BindPipeline", "DrawItem", "EndFrame", "SignalAndWait"}));
+    ASSERT_EQ(Gpu().draws.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const DeviceObjects::DrawCall& draw = Gpu().draws[i];
+        EXPECT_EQ(draw.constantsAddress, items[i]->ObjectCB->Resource()->GetGPUVirtualAddress());
+        EXPECT_EQ(draw.geometry, items[i]->Geometry);
+        EXPECT_EQ(draw.indexCount, items[i]->IndexCount);
+        EXPECT_EQ(draw.startIndexLocation, items[i]->StartIndexLocation);
+        EXPECT_EQ(draw.baseVertexLocation, items[i]->BaseVertexLocation);
+        EXPECT_EQ(draw.primitiveTopology, 4);
+    }
+    EXPECT_EQ(Gpu().submissions, submitted + 1);
+    EXPECT_EQ(Gpu().presents, 1u);
+    EXPECT_FALSE(Gpu().commandListOpen);
+    EXPECT_EQ(Gpu().completedFence, 4u);
+}
+
 TEST_F(RendererTest, FramesAlternateBackBuffersAndAnEmptyFrameOnlyFlushes)
 {
     std::vector<int> backBuffers;
@@ -284,6 +358,8 @@ TEST_F(RendererTest, ItemWithoutConstantBufferIsReportedBySkippingDrawAndFailing
 
     manager->Draw();
     EXPECT_EQ(Console::TakeErr(), "[ERREUR] ObjectCB est nullptr pour ObjCBIndex = 0\n" + FlushLine);
+    EXPECT_EQ(StepsTaken(), (Steps{"BeginFrame", "BindPipeline", "EndFrame", "SignalAndWait"}));
+    EXPECT_TRUE(Gpu().draws.empty());
 
     try
     {
@@ -342,9 +418,14 @@ TEST_F(RendererTest, ResizeFollowsTheClientAreaAndRestartsAtBackBufferZero)
     DirectXWindowManager::m_WindowInformationPtr->SetSize(1024, 768);
     Console::TakeErr();
 
+    const size_t before = Gpu().steps.size();
+
     manager->OnResize();
     EXPECT_EQ(Console::TakeErr(), Repeat(FlushLine, 2));
+    EXPECT_EQ(Steps(Gpu().steps.begin() + static_cast<std::ptrdiff_t>(before), Gpu().steps.end()), ResizeSteps);
     EXPECT_EQ(manager->GetCurrentBackBufferIndex(), 0);
+    EXPECT_EQ(Gpu().bufferWidth, 1024);
+    EXPECT_EQ(Gpu().bufferHeight, 768);
 
     const DirectXWindowManager::ViewportRect viewport = manager->GetViewport();
     EXPECT_EQ(viewport.TopLeftX, 0.0f);
@@ -369,6 +450,7 @@ TEST_F(RendererTest, ResizeFollowsTheClientAreaAndRestartsAtBackBufferZero)
 TEST_F(RendererTest, ZeroSizedClientAreaKeepsTheBuffers)
 {
     const glm::mat4 projection = manager->GetProj();
+    const size_t steps = Gpu().steps.size();
     const std::pair<uint16_t, uint16_t> sizes[] = {{800, 0}, {0, 600}, {0, 0}};
     for (const auto& size : sizes)
     {
@@ -376,9 +458,37 @@ TEST_F(RendererTest, ZeroSizedClientAreaKeepsTheBuffers)
         manager->OnResize();
         EXPECT_EQ(manager->GetViewport().Width, 720.0f);
         EXPECT_EQ(manager->GetViewport().Height, 480.0f);
+        EXPECT_EQ(Gpu().bufferWidth, 720);
         ExpectMatrixNear(manager->GetProj(), projection);
     }
+    EXPECT_EQ(Gpu().steps.size(), steps);
     EXPECT_EQ(Console::TakeErr(), "");
+}
+
+// A window that starts with an empty client area has no back buffer: frames draw nothing and
+// write nothing until the first real size.
+TEST_F(RendererTest, WithoutBackBuffersFramesDoNothingUntilTheFirstSize)
+{
+    manager->Uninit();
+    Console::TakeErr();
+    ASSERT_TRUE(manager->Init(720, 0, L"Engine"));
+    EXPECT_EQ(Console::TakeErr(), FlushLine) << "only the start-up uploads wait";
+    AddBox(MakeEntity(0, 0, 0));
+    Console::TakeErr();
+
+    manager->Update();
+    manager->Draw();
+    EXPECT_EQ(Console::TakeErr(), "");
+    EXPECT_EQ(Gpu().presents, 0u);
+    EXPECT_EQ(manager->GetCurrentBackBufferIndex(), 0);
+
+    DirectXWindowManager::m_WindowInformationPtr->SetSize(720, 480);
+    manager->OnResize();
+    manager->Update();
+    manager->Draw();
+    EXPECT_EQ(Gpu().presents, 1u);
+    EXPECT_EQ(Gpu().draws.size(), 1u);
+    EXPECT_EQ(manager->GetCurrentBackBufferIndex(), 1);
 }
 
 TEST_F(RendererTest, LockedMouseIsHiddenAndRecentredEveryUpdate)

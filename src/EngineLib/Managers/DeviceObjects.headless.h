@@ -1,0 +1,44 @@
+#pragma once
+
+// Headless backend only: the record that stands where the Direct3D 12 backend keeps its device
+// objects (DeviceObjects.win32.h). No GPU call is made; each backend step leaves a trace here, so
+// tests can follow the sequences the manager runs (DirectXWindowManager.cpp) step by step.
+
+#include <cstdint>
+#include <vector>
+
+struct MeshBuffers;
+
+struct DeviceObjects
+{
+    // One draw of the current frame, as the Direct3D backend would record it.
+    struct DrawCall
+    {
+        uint64_t constantsAddress;
+        const MeshBuffers* geometry;
+        uint32_t indexCount;
+        uint32_t startIndexLocation;
+        int32_t baseVertexLocation;
+        int32_t primitiveTopology;
+    };
+
+    bool swapChainCreated = false;
+    bool commandAllocatorCreated = false;
+    uint32_t cbvHeapDescriptors = 0; // 0: no heap
+    bool rootSignatureCreated = false;
+    bool shadersCompiled = false;
+    bool pipelineStateCreated = false;
+    // Size of the back buffers and the depth buffer; 0 until the first non-empty resize.
+    uint16_t bufferWidth = 0;
+    uint16_t bufferHeight = 0;
+    bool commandListOpen = false;
+    uint64_t completedFence = 0;
+    uint32_t submissions = 0;
+    uint32_t presents = 0;
+
+    // The backend steps since the current frame began (since start-up before the first frame),
+    // by name, and the draws of the current frame. Cleared at each frame's start, so they stay
+    // small however long the program runs.
+    std::vector<const char*> steps;
+    std::vector<DrawCall> draws;
+};
