@@ -65,12 +65,16 @@ CollisionResult CollisionsSystem::IsColliding(const CollisionComponent& a, const
                                               Entity* eA, Entity* eB)
 {
     using Shape = CollisionShapeType;
-    const auto& aabbA = static_cast<const AABBCollisionComponent&>(a);
-    const auto& aabbB = static_cast<const AABBCollisionComponent&>(b);
-    const auto& sphereA = static_cast<const SphereCollisionComponent&>(a);
-    const auto& sphereB = static_cast<const SphereCollisionComponent&>(b);
-    const auto& obbA = static_cast<const OBBCollisionComponent&>(a);
-    const auto& obbB = static_cast<const OBBCollisionComponent&>(b);
+    // Each collider is cast only once its own shape is known.
+    const auto aabb = [](const CollisionComponent& c) -> const AABBCollisionComponent& {
+        return static_cast<const AABBCollisionComponent&>(c);
+    };
+    const auto sphere = [](const CollisionComponent& c) -> const SphereCollisionComponent& {
+        return static_cast<const SphereCollisionComponent&>(c);
+    };
+    const auto obb = [](const CollisionComponent& c) -> const OBBCollisionComponent& {
+        return static_cast<const OBBCollisionComponent&>(c);
+    };
 
     // Each mixed pair has one test; given the other way round, the swap flag tells the test to
     // answer in the caller's order.
@@ -78,34 +82,34 @@ CollisionResult CollisionsSystem::IsColliding(const CollisionComponent& a, const
     switch (PairKey(a.shapeType, b.shapeType))
     {
     case PairKey(Shape::AABB, Shape::AABB):
-        result = AABBvsAABB(aabbA, aabbB, eA, eB);
+        result = AABBvsAABB(aabb(a), aabb(b), eA, eB);
         break;
     case PairKey(Shape::Sphere, Shape::AABB):
-        result = SphereVsAABB(sphereA, aabbB, eA, eB);
+        result = SphereVsAABB(sphere(a), aabb(b), eA, eB);
         break;
     case PairKey(Shape::AABB, Shape::Sphere):
         m_IsSwapped = true;
-        result = SphereVsAABB(sphereB, aabbA, eB, eA);
+        result = SphereVsAABB(sphere(b), aabb(a), eB, eA);
         break;
     case PairKey(Shape::Sphere, Shape::Sphere):
-        result = SphereVsSphere(sphereA, sphereB, eA, eB);
+        result = SphereVsSphere(sphere(a), sphere(b), eA, eB);
         break;
     case PairKey(Shape::OBB, Shape::OBB):
-        result = OBBvsOBB(obbA, obbB, eA, eB);
+        result = OBBvsOBB(obb(a), obb(b), eA, eB);
         break;
     case PairKey(Shape::Sphere, Shape::OBB):
-        result = SphereVsOBB(sphereA, obbB, eA, eB);
+        result = SphereVsOBB(sphere(a), obb(b), eA, eB);
         break;
     case PairKey(Shape::OBB, Shape::Sphere):
         m_IsSwapped = true;
-        result = SphereVsOBB(sphereB, obbA, eB, eA);
+        result = SphereVsOBB(sphere(b), obb(a), eB, eA);
         break;
     case PairKey(Shape::AABB, Shape::OBB):
-        result = AABBvsOBB(aabbA, obbB, eA, eB);
+        result = AABBvsOBB(aabb(a), obb(b), eA, eB);
         break;
     case PairKey(Shape::OBB, Shape::AABB):
         m_IsSwapped = true;
-        result = AABBvsOBB(aabbB, obbA, eB, eA);
+        result = AABBvsOBB(aabb(b), obb(a), eB, eA);
         break;
     default:
         ENGINE_ASSERT(false, "IsColliding", "CollisionComponent invalid, Fix is required!");
