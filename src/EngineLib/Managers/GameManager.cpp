@@ -210,7 +210,8 @@ void GameManager::DropRepeatedRemovals()
     std::sort(m_RemovalScratch.begin(), m_RemovalScratch.end(), std::less<Entity*>());
     if (std::adjacent_find(m_RemovalScratch.begin(), m_RemovalScratch.end()) == m_RemovalScratch.end())
         return;
-    m_RemovalScratch.erase(std::unique(m_RemovalScratch.begin(), m_RemovalScratch.end()), m_RemovalScratch.end());
+    m_RemovalScratch.erase(std::unique(m_RemovalScratch.begin(), m_RemovalScratch.end()),
+                           m_RemovalScratch.end());
     // The first request of each entity keeps its place: the order decides which entity moves
     // into which hole.
     std::vector<bool> seen(m_RemovalScratch.size(), false);

@@ -59,57 +59,53 @@ constexpr int PairKey(CollisionShapeType a, CollisionShapeType b)
 {
     return static_cast<int>(static_cast<uint8_t>(a)) * 4 + static_cast<int>(static_cast<uint8_t>(b));
 }
+
+// Only once the collider's shape is known: a cast to another shape is undefined even unused.
+template <typename TShape>
+const TShape& As(const CollisionComponent& collider)
+{
+    return static_cast<const TShape&>(collider);
+}
 } // namespace
 
 CollisionResult CollisionsSystem::IsColliding(const CollisionComponent& a, const CollisionComponent& b,
                                               Entity* eA, Entity* eB)
 {
     using Shape = CollisionShapeType;
-    // Each collider is cast only once its own shape is known.
-    const auto aabb = [](const CollisionComponent& c) -> const AABBCollisionComponent& {
-        return static_cast<const AABBCollisionComponent&>(c);
-    };
-    const auto sphere = [](const CollisionComponent& c) -> const SphereCollisionComponent& {
-        return static_cast<const SphereCollisionComponent&>(c);
-    };
-    const auto obb = [](const CollisionComponent& c) -> const OBBCollisionComponent& {
-        return static_cast<const OBBCollisionComponent&>(c);
-    };
-
     // Each mixed pair has one test; given the other way round, the swap flag tells the test to
     // answer in the caller's order.
     CollisionResult result;
     switch (PairKey(a.shapeType, b.shapeType))
     {
     case PairKey(Shape::AABB, Shape::AABB):
-        result = AABBvsAABB(aabb(a), aabb(b), eA, eB);
+        result = AABBvsAABB(As<AABBCollisionComponent>(a), As<AABBCollisionComponent>(b), eA, eB);
         break;
     case PairKey(Shape::Sphere, Shape::AABB):
-        result = SphereVsAABB(sphere(a), aabb(b), eA, eB);
+        result = SphereVsAABB(As<SphereCollisionComponent>(a), As<AABBCollisionComponent>(b), eA, eB);
         break;
     case PairKey(Shape::AABB, Shape::Sphere):
         m_IsSwapped = true;
-        result = SphereVsAABB(sphere(b), aabb(a), eB, eA);
+        result = SphereVsAABB(As<SphereCollisionComponent>(b), As<AABBCollisionComponent>(a), eB, eA);
         break;
     case PairKey(Shape::Sphere, Shape::Sphere):
-        result = SphereVsSphere(sphere(a), sphere(b), eA, eB);
+        result = SphereVsSphere(As<SphereCollisionComponent>(a), As<SphereCollisionComponent>(b), eA, eB);
         break;
     case PairKey(Shape::OBB, Shape::OBB):
-        result = OBBvsOBB(obb(a), obb(b), eA, eB);
+        result = OBBvsOBB(As<OBBCollisionComponent>(a), As<OBBCollisionComponent>(b), eA, eB);
         break;
     case PairKey(Shape::Sphere, Shape::OBB):
-        result = SphereVsOBB(sphere(a), obb(b), eA, eB);
+        result = SphereVsOBB(As<SphereCollisionComponent>(a), As<OBBCollisionComponent>(b), eA, eB);
         break;
     case PairKey(Shape::OBB, Shape::Sphere):
         m_IsSwapped = true;
-        result = SphereVsOBB(sphere(b), obb(a), eB, eA);
+        result = SphereVsOBB(As<SphereCollisionComponent>(b), As<OBBCollisionComponent>(a), eB, eA);
         break;
     case PairKey(Shape::AABB, Shape::OBB):
-        result = AABBvsOBB(aabb(a), obb(b), eA, eB);
+        result = AABBvsOBB(As<AABBCollisionComponent>(a), As<OBBCollisionComponent>(b), eA, eB);
         break;
     case PairKey(Shape::OBB, Shape::AABB):
         m_IsSwapped = true;
-        result = AABBvsOBB(aabb(b), obb(a), eB, eA);
+        result = AABBvsOBB(As<AABBCollisionComponent>(b), As<OBBCollisionComponent>(a), eB, eA);
         break;
     default:
         ENGINE_ASSERT(false, "IsColliding", "CollisionComponent invalid, Fix is required!");

@@ -89,8 +89,10 @@ TEST_F(SystemsManagerTest, ColliderLookupsAreTypedByShape)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(static_cast<int>(c.collider->shapeType));
-        EXPECT_EQ(systems->GetComponent<CollisionComponent>(c.entity), c.collider) << "the base sees every shape";
-        const auto own = [&](CollisionShapeType shape) { return c.collider->shapeType == shape ? c.collider : nullptr; };
+        EXPECT_EQ(systems->GetComponent<CollisionComponent>(c.entity), c.collider)
+            << "the base sees every shape";
+        const auto own = [&](CollisionShapeType shape)
+        { return c.collider->shapeType == shape ? c.collider : nullptr; };
         EXPECT_EQ(systems->GetComponent<SphereCollisionComponent>(c.entity), own(CollisionShapeType::Sphere));
         EXPECT_EQ(systems->GetComponent<AABBCollisionComponent>(c.entity), own(CollisionShapeType::AABB));
         EXPECT_EQ(systems->GetComponent<OBBCollisionComponent>(c.entity), own(CollisionShapeType::OBB));
