@@ -186,7 +186,10 @@ float DirectXWindowManager::GetAspectRatio() const
 void DirectXWindowManager::SetMouseLocked(bool locked)
 {
     m_IsMouseLocked = locked;
-    Platform::ShowCursor(!locked);
+    if (m_WindowInformationPtr != nullptr)
+        m_WindowInformationPtr->UpdateCursorVisibility(locked);
+    else
+        Platform::ShowCursor(!locked);
 }
 
 void DirectXWindowManager::UpdateProjection()
@@ -269,11 +272,13 @@ void DirectXWindowManager::ReleaseStartupMeshes()
 
 void DirectXWindowManager::Update()
 {
-    if (m_IsMouseLocked)
+    if (WindowInformation* window = m_WindowInformationPtr)
     {
-        const WindowInformation& window = *m_WindowInformationPtr;
-        Platform::SetCursorPos(window.firstPixelPosition.x + window.halfWidth,
-                               window.firstPixelPosition.y + window.halfHeight);
+        // While another program has the input, its pointer is neither held nor hidden.
+        window->UpdateCursorVisibility(m_IsMouseLocked);
+        if (m_IsMouseLocked && window->HasInput())
+            Platform::SetCursorPos(window->firstPixelPosition.x + window->halfWidth,
+                                   window->firstPixelPosition.y + window->halfHeight);
     }
 
     const CameraComponent* camera = CameraSystem::GetInstance()->GetActiveCamera();
