@@ -21,6 +21,36 @@ void PlayerScript::Update()
     for (Key key : movementKeys)
         m_InputsManager->RegisterEventToKey(key, KeyState::Held, [this](Key k) { OnMovementKey(k); });
     m_InputsManager->RegisterEventToKey(Key::MouseMove, KeyState::Held, [this](Key k) { OnMouseMove(k); });
+
+    // The pointer moved for another program: the next turn starts from where it is now.
+    WindowInformation* window = DirectXWindowManager::m_WindowInformationPtr;
+    if (!m_InputsManager->IsTrackingPointer() && window != nullptr)
+        RememberMousePosition(ClampedMousePosition(*window),
+                              DirectXWindowManager::GetInstance()->IsMouseLocked());
+}
+
+Point PlayerScript::ClampedMousePosition(const WindowInformation& window) const
+{
+    Point position = m_InputsManager->GetMousePosition(true);
+    position.x += window.firstPixelPosition.x;
+    position.y += window.firstPixelPosition.y;
+    return position;
+}
+
+void PlayerScript::RememberMousePosition(const Point& mousePosition, bool locked)
+{
+    if (locked)
+    {
+        // Where the window manager holds the locked cursor.
+        WindowInformation* window = DirectXWindowManager::m_WindowInformationPtr;
+        window->UpdateFirstPixelPosition();
+        m_LastMousePosition = Point{window->firstPixelPosition.x + window->halfWidth,
+                                    window->firstPixelPosition.y + window->halfHeight};
+    }
+    else
+    {
+        m_LastMousePosition = mousePosition;
+    }
 }
 
 void PlayerScript::OnDestroy()
@@ -68,9 +98,7 @@ void PlayerScript::OnMouseMove(Key)
     WindowInformation* window = DirectXWindowManager::m_WindowInformationPtr;
     const bool locked = windowManager->IsMouseLocked();
 
-    Point lastMousePos = m_InputsManager->GetMousePosition(true);
-    lastMousePos.x += window->firstPixelPosition.x;
-    lastMousePos.y += window->firstPixelPosition.y;
+    const Point lastMousePos = ClampedMousePosition(*window);
 
     if (m_InputsManager->IsKeyDown(Key::LeftMouseButton) || locked)
     {
@@ -90,14 +118,5 @@ void PlayerScript::OnMouseMove(Key)
         Console::Out(camera->transform.ToString(true, false, false, false, false, false) + "\n");
     }
 
-    if (locked)
-    {
-        window->UpdateFirstPixelPosition();
-        m_LastMousePosition = Point{window->firstPixelPosition.x + window->halfWidth,
-                                    window->firstPixelPosition.y + window->halfHeight};
-    }
-    else
-    {
-        m_LastMousePosition = lastMousePos;
-    }
+    RememberMousePosition(lastMousePos, locked);
 }

@@ -3,6 +3,8 @@
 #include "Core/Script.h"
 #include "Managers/InputsManager.h"
 
+struct WindowInformation;
+
 // The player: flies with Z, Q, S, D, turns with left-button drags (or plain movement while the
 // cursor is locked) and changes the camera's follow distance with right-button drags.
 struct PlayerScript : EntityScript
@@ -23,4 +25,10 @@ struct PlayerScript : EntityScript
 
     void OnMovementKey(Key key);
     void OnMouseMove(Key key);
+
+private:
+    // The cursor in screen coordinates, clamped to the client area.
+    Point ClampedMousePosition(const WindowInformation& window) const;
+    // The position the next mouse callback measures from: the client centre while locked.
+    void RememberMousePosition(const Point& mousePosition, bool locked);
 };

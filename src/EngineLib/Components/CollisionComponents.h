@@ -25,13 +25,21 @@ enum class CollisionBodyType : int8_t
 
 // A collision volume. Only dimensions live here: the centre and the orientation always come
 // from the owning entity's transform, and its scale is ignored (sizes are world sizes).
-// Every shape shares one type flag, so an entity carries at most one collider.
+// Every shape shares one type flag, so an entity carries at most one collider; typed lookups
+// of a concrete shape check shapeType.
 struct CollisionComponent : Component
 {
     static constexpr uint32_t typeFlag = 16;
 
     CollisionBodyType bodyType = CollisionBodyType::None;
     CollisionShapeType shapeType = CollisionShapeType::Unset;
+
+protected:
+    // c is a component found under the collision flag.
+    static bool IsShape(const Component& c, CollisionShapeType shape)
+    {
+        return static_cast<const CollisionComponent&>(c).shapeType == shape;
+    }
 };
 
 // A box aligned with the world axes; size holds the full edge lengths.
@@ -41,6 +49,7 @@ struct AABBCollisionComponent : CollisionComponent
 
     AABBCollisionComponent() { shapeType = CollisionShapeType::AABB; }
     uint32_t GetType() const override { return typeFlag; }
+    static bool IsOwnType(const Component& c) { return IsShape(c, CollisionShapeType::AABB); }
 };
 
 struct SphereCollisionComponent : CollisionComponent
@@ -49,6 +58,7 @@ struct SphereCollisionComponent : CollisionComponent
 
     SphereCollisionComponent() { shapeType = CollisionShapeType::Sphere; }
     uint32_t GetType() const override { return typeFlag; }
+    static bool IsOwnType(const Component& c) { return IsShape(c, CollisionShapeType::Sphere); }
 };
 
 // A box along the entity's right, up and forward vectors; size holds the full edge lengths
@@ -59,6 +69,7 @@ struct OBBCollisionComponent : CollisionComponent
 
     OBBCollisionComponent() { shapeType = CollisionShapeType::OBB; }
     uint32_t GetType() const override { return typeFlag; }
+    static bool IsOwnType(const Component& c) { return IsShape(c, CollisionShapeType::OBB); }
 
     // A fresh axis-aligned box of the same size (its body type stays None).
     operator AABBCollisionComponent() const;

@@ -9,6 +9,10 @@ struct Component
 {
     virtual ~Component() = default;
     virtual uint32_t GetType() const = 0;
+
+    // Whether a component found under this type's flag is of this type. Types that share a flag
+    // with others (the collider shapes) hide this with their own test.
+    static bool IsOwnType(const Component&) { return true; }
 };
 
 using ComponentList = std::list<Component*>;

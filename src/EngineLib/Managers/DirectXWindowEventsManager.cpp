@@ -97,6 +97,10 @@ intptr_t DirectXWindowEventsManager::ProcessWindowMessages(WindowHandle hwnd, ui
         OnSize(wParam, lParam);
         return 0;
     case WM::Activate:
+        // Input follows activation, whatever the pause flag: GetAsyncKeyState reads the keys of
+        // every program, so an inactive window must not act on them.
+        if (m_WindowInformationPtr != nullptr)
+            m_WindowInformationPtr->isActive = (wParam & 0xFFFF) != WM::WaInactive;
         if (m_AppPaused != nullptr && m_AppTimer != nullptr)
         {
             if ((wParam & 0xFFFF) == WM::WaInactive)

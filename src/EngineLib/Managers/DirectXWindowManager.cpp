@@ -189,7 +189,10 @@ float DirectXWindowManager::GetAspectRatio() const
 void DirectXWindowManager::SetMouseLocked(bool locked)
 {
     m_IsMouseLocked = locked;
-    Platform::ShowCursor(!locked);
+    if (m_WindowInformationPtr != nullptr)
+        m_WindowInformationPtr->UpdateCursorVisibility(locked);
+    else
+        Platform::ShowCursor(!locked);
 }
 
 bool DirectXWindowManager::CreateMainWindow(uint16_t width, uint16_t height, const wchar_t* title)
@@ -421,11 +424,13 @@ void DirectXWindowManager::ReleaseStartupMeshes()
 
 void DirectXWindowManager::Update()
 {
-    if (m_IsMouseLocked)
+    if (WindowInformation* window = m_WindowInformationPtr)
     {
-        const WindowInformation& window = *m_WindowInformationPtr;
-        Platform::SetCursorPos(window.firstPixelPosition.x + window.halfWidth,
-                               window.firstPixelPosition.y + window.halfHeight);
+        // While another program has the input, its pointer is neither held nor hidden.
+        window->UpdateCursorVisibility(m_IsMouseLocked);
+        if (m_IsMouseLocked && window->HasInput())
+            Platform::SetCursorPos(window->firstPixelPosition.x + window->halfWidth,
+                                   window->firstPixelPosition.y + window->halfHeight);
     }
 
     const CameraComponent* camera = CameraSystem::GetInstance()->GetActiveCamera();

@@ -10,8 +10,10 @@
 #include "Platform/Platform.h"
 #include "Scenes/Scene.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 
 int32_t GameManager::entityArraySize = 512;
 int32_t GameManager::lastEntityIndex = -1;
@@ -140,6 +142,7 @@ void GameManager::Update()
     }
     m_EntitiesToAdd.clear();
 
+    DropRepeatedRemovals();
     DirectXWindowManager* windowManager = DirectXWindowManager::GetInstance();
     // Items point into their entities' transforms: all go before any entity is deleted.
     windowManager->RemoveRenderItems(m_EntitiesToRemove);
@@ -199,14 +202,44 @@ void GameManager::DestroyEntity(Entity* entity)
     m_EntitiesToRemove.push_back(entity);
 }
 
+void GameManager::DropRepeatedRemovals()
+{
+    if (m_EntitiesToRemove.size() < 2)
+        return;
+    m_RemovalScratch.assign(m_EntitiesToRemove.begin(), m_EntitiesToRemove.end());
+    std::sort(m_RemovalScratch.begin(), m_RemovalScratch.end(), std::less<Entity*>());
+    if (std::adjacent_find(m_RemovalScratch.begin(), m_RemovalScratch.end()) == m_RemovalScratch.end())
+        return;
+    m_RemovalScratch.erase(std::unique(m_RemovalScratch.begin(), m_RemovalScratch.end()),
+                           m_RemovalScratch.end());
+    // The first request of each entity keeps its place: the order decides which entity moves
+    // into which hole.
+    std::vector<bool> seen(m_RemovalScratch.size(), false);
+    size_t kept = 0;
+    for (Entity* entity : m_EntitiesToRemove)
+    {
+        const size_t k = static_cast<size_t>(
+            std::lower_bound(m_RemovalScratch.begin(), m_RemovalScratch.end(), entity, std::less<Entity*>()) -
+            m_RemovalScratch.begin());
+        if (!seen[k])
+        {
+            seen[k] = true;
+            m_EntitiesToRemove[kept++] = entity;
+        }
+    }
+    m_EntitiesToRemove.resize(kept);
+}
+
 void GameManager::Shutdown()
 {
+    // Entities already queued for removal are live or queued for addition too: each once.
     for (int32_t i = lastEntityIndex; i >= 0 && m_Entities != nullptr; --i)
         m_EntitiesToRemove.push_back(m_Entities[i]);
     // Queued additions already own a component-list slot (their future index).
     for (Entity* entity : m_EntitiesToAdd)
         m_EntitiesToRemove.push_back(entity);
     m_EntitiesToAdd.clear();
+    DropRepeatedRemovals();
     SystemsManager* systems = SystemsManager::GetInstance();
     DirectXWindowManager::GetInstance()->RemoveRenderItems(m_EntitiesToRemove);
     for (Entity* entity : m_EntitiesToRemove)

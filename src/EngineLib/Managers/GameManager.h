@@ -53,6 +53,9 @@ public:
     void Shutdown();
 
 private:
+    // An entity queued for removal more than once keeps only its first place in the queue.
+    void DropRepeatedRemovals();
+
     bool m_IsInitialized = false;
     bool m_ResizeNeeded = false;
     // Capacity the arrays grow to at the next commit while m_ResizeNeeded is set.
@@ -66,6 +69,7 @@ private:
     std::vector<Entity*> m_EntitiesToAdd;
     Entity** m_Entities = nullptr;
     std::vector<Entity*> m_EntitiesToRemove;
+    std::vector<Entity*> m_RemovalScratch; // sorted copy of the removal queue, kept to reuse
 };
 
 #include "Managers/GameManager.inl"

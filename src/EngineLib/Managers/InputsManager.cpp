@@ -34,24 +34,35 @@ void InputsManager::Uninit()
 {
     for (KeyEventStructure& record : m_KeyEvents)
         record = KeyEventStructure{};
+    m_HasInput = true;
+    m_IsTrackingPointer = true;
     m_IsInitialized = false;
+}
+
+bool InputsManager::WindowHasInput()
+{
+    const WindowInformation* window = DirectXWindowManager::m_WindowInformationPtr;
+    return window == nullptr || window->HasInput();
 }
 
 void InputsManager::Update()
 {
+    const bool hadInput = m_HasInput;
+    m_HasInput = WindowHasInput();
     if (m_IsInitialized)
     {
         for (int keyCode = 0; keyCode < KeyCount; ++keyCode)
             PollKey(keyCode);
     }
-    UpdateMouse();
+    UpdateMouse(hadInput);
 }
 
 void InputsManager::PollKey(int keyCode)
 {
     KeyEventStructure& record = m_KeyEvents[static_cast<size_t>(keyCode)];
     const Key key = static_cast<Key>(keyCode);
-    const bool down = (Platform::GetAsyncKeyState(keyCode) & 0x8000) != 0;
+    // Without the input every key reads as up: a held key gets its released edge once.
+    const bool down = m_HasInput && (Platform::GetAsyncKeyState(keyCode) & 0x8000) != 0;
     if (down)
     {
         if (record.state == KeyState::Pressed || record.state == KeyState::Held)
@@ -79,10 +90,14 @@ void InputsManager::PollKey(int keyCode)
     }
 }
 
-void InputsManager::UpdateMouse()
+void InputsManager::UpdateMouse(bool hadInput)
 {
     const Point previousMousePos = m_MousePosition;
     Platform::GetCursorPos(m_MousePosition);
+    // The first poll back only takes the position: the way from the last one was made elsewhere.
+    m_IsTrackingPointer = m_HasInput && hadInput;
+    if (!m_IsTrackingPointer)
+        return;
     if (m_MousePosition.x != previousMousePos.x || m_MousePosition.y != previousMousePos.y)
         InvokeEvent(m_KeyEvents[static_cast<size_t>(Key::MouseMove)].heldEvent, Key::MouseMove);
 }

@@ -46,10 +46,16 @@ public:
     KeyState GetKeyState(Key key) const { return m_KeyEvents[static_cast<uint8_t>(key)].state; }
     bool IsKeyDown(Key key) const;
     Point GetMousePosition(bool clampToWindow) const;
+    // False after a poll that dispatched no cursor movement because the window had no input, or
+    // had only just got it back: whoever measures moves from a position of its own must take a
+    // new one, or the way the pointer went in another program would count as a move.
+    bool IsTrackingPointer() const { return m_IsTrackingPointer; }
 
 private:
     void PollKey(int keyCode);
-    void UpdateMouse();
+    void UpdateMouse(bool hadInput);
+    // The main window is active and not minimised (true without a window).
+    static bool WindowHasInput();
     static void InvokeEvent(const std::function<void(Key)>& event, Key key);
     // The callback slot a registration on (key, state) targets; null for an invalid state.
     std::function<void(Key)>* SelectSlot(KeyEventStructure& record, Key key, KeyState state, bool*& hasFlag);
@@ -57,4 +63,7 @@ private:
     bool m_IsInitialized = false;
     std::array<KeyEventStructure, KeyCount> m_KeyEvents{};
     Point m_MousePosition{};
+    // Whether the window had the input at the last poll.
+    bool m_HasInput = true;
+    bool m_IsTrackingPointer = true;
 };

@@ -3,6 +3,7 @@
 #include "Components/Component.h"
 #include "Core/Entity.h"
 #include "Core/MiscUtils.h"
+#include "Core/Report.h"
 #include "Systems/ECSystem.h"
 
 #include <array>
@@ -86,8 +87,13 @@ T* SystemsManager::AddComponent(Entity* entity)
 {
     if (HasAnyComponent(entity))
     {
-        if (T* existing = GetComponent<T>(entity))
-            return existing;
+        if (Component* existing = GetComponentByFlag(entity, T::typeFlag))
+        {
+            // One component per flag: a collider of another shape cannot be handed out as this one.
+            ENGINE_ASSERT(T::IsOwnType(*existing), "AddComponent",
+                          "AddComponent(): the entity already has a collider of another shape.");
+            return static_cast<T*>(existing);
+        }
     }
     else
     {
@@ -104,5 +110,8 @@ T* SystemsManager::AddComponent(Entity* entity)
 template <typename T>
 T* SystemsManager::GetComponent(Entity* entity) const
 {
-    return static_cast<T*>(GetComponentByFlag(entity, T::typeFlag));
+    Component* component = GetComponentByFlag(entity, T::typeFlag);
+    if (component == nullptr || !T::IsOwnType(*component))
+        return nullptr;
+    return static_cast<T*>(component);
 }

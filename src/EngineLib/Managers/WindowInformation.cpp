@@ -18,3 +18,13 @@ void WindowInformation::UpdateFirstPixelPosition()
     if (!Platform::ClientToScreen(hwnd, firstPixelPosition))
         Console::Err("WindowInformation::UpdateFirstPixelPosition(): ClientToScreen failed.\n");
 }
+
+void WindowInformation::UpdateCursorVisibility(bool locked)
+{
+    // Only changes move the display counter, so it stays balanced however often this runs.
+    const bool hide = locked && HasInput();
+    if (hide == isCursorHidden)
+        return;
+    isCursorHidden = hide;
+    Platform::ShowCursor(!hide);
+}

@@ -21,7 +21,16 @@ struct WindowInformation
     // every size message of a drag resizes (the picture follows the drag).
     bool isResizing = false;
     Point firstPixelPosition{};
+    // Cleared while another window is active (activation messages). Starts set: the window is
+    // activated as it is created, and the headless one receives no activation message.
+    bool isActive = true;
+    // Set while the cursor lock keeps the cursor hidden.
+    bool isCursorHidden = false;
 
     void SetSize(uint16_t newWidth, uint16_t newHeight);
     void UpdateFirstPixelPosition();
+    // Keys and the mouse belong to the game only while its window is active and not minimised.
+    bool HasInput() const { return isActive && !isMinimized; }
+    // Hides the cursor exactly while it is locked and the window has the input; shows it otherwise.
+    void UpdateCursorVisibility(bool locked);
 };

@@ -59,53 +59,53 @@ constexpr int PairKey(CollisionShapeType a, CollisionShapeType b)
 {
     return static_cast<int>(static_cast<uint8_t>(a)) * 4 + static_cast<int>(static_cast<uint8_t>(b));
 }
+
+// Only once the collider's shape is known: a cast to another shape is undefined even unused.
+template <typename TShape>
+const TShape& As(const CollisionComponent& collider)
+{
+    return static_cast<const TShape&>(collider);
+}
 } // namespace
 
 CollisionResult CollisionsSystem::IsColliding(const CollisionComponent& a, const CollisionComponent& b,
                                               Entity* eA, Entity* eB)
 {
     using Shape = CollisionShapeType;
-    const auto& aabbA = static_cast<const AABBCollisionComponent&>(a);
-    const auto& aabbB = static_cast<const AABBCollisionComponent&>(b);
-    const auto& sphereA = static_cast<const SphereCollisionComponent&>(a);
-    const auto& sphereB = static_cast<const SphereCollisionComponent&>(b);
-    const auto& obbA = static_cast<const OBBCollisionComponent&>(a);
-    const auto& obbB = static_cast<const OBBCollisionComponent&>(b);
-
     // Each mixed pair has one test; given the other way round, the swap flag tells the test to
     // answer in the caller's order.
     CollisionResult result;
     switch (PairKey(a.shapeType, b.shapeType))
     {
     case PairKey(Shape::AABB, Shape::AABB):
-        result = AABBvsAABB(aabbA, aabbB, eA, eB);
+        result = AABBvsAABB(As<AABBCollisionComponent>(a), As<AABBCollisionComponent>(b), eA, eB);
         break;
     case PairKey(Shape::Sphere, Shape::AABB):
-        result = SphereVsAABB(sphereA, aabbB, eA, eB);
+        result = SphereVsAABB(As<SphereCollisionComponent>(a), As<AABBCollisionComponent>(b), eA, eB);
         break;
     case PairKey(Shape::AABB, Shape::Sphere):
         m_IsSwapped = true;
-        result = SphereVsAABB(sphereB, aabbA, eB, eA);
+        result = SphereVsAABB(As<SphereCollisionComponent>(b), As<AABBCollisionComponent>(a), eB, eA);
         break;
     case PairKey(Shape::Sphere, Shape::Sphere):
-        result = SphereVsSphere(sphereA, sphereB, eA, eB);
+        result = SphereVsSphere(As<SphereCollisionComponent>(a), As<SphereCollisionComponent>(b), eA, eB);
         break;
     case PairKey(Shape::OBB, Shape::OBB):
-        result = OBBvsOBB(obbA, obbB, eA, eB);
+        result = OBBvsOBB(As<OBBCollisionComponent>(a), As<OBBCollisionComponent>(b), eA, eB);
         break;
     case PairKey(Shape::Sphere, Shape::OBB):
-        result = SphereVsOBB(sphereA, obbB, eA, eB);
+        result = SphereVsOBB(As<SphereCollisionComponent>(a), As<OBBCollisionComponent>(b), eA, eB);
         break;
     case PairKey(Shape::OBB, Shape::Sphere):
         m_IsSwapped = true;
-        result = SphereVsOBB(sphereB, obbA, eB, eA);
+        result = SphereVsOBB(As<SphereCollisionComponent>(b), As<OBBCollisionComponent>(a), eB, eA);
         break;
     case PairKey(Shape::AABB, Shape::OBB):
-        result = AABBvsOBB(aabbA, obbB, eA, eB);
+        result = AABBvsOBB(As<AABBCollisionComponent>(a), As<OBBCollisionComponent>(b), eA, eB);
         break;
     case PairKey(Shape::OBB, Shape::AABB):
         m_IsSwapped = true;
-        result = AABBvsOBB(aabbB, obbA, eB, eA);
+        result = AABBvsOBB(As<AABBCollisionComponent>(b), As<OBBCollisionComponent>(a), eB, eA);
         break;
     default:
         ENGINE_ASSERT(false, "IsColliding", "CollisionComponent invalid, Fix is required!");

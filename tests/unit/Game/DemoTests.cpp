@@ -8,10 +8,12 @@
 #include "Components/HealthComponent.h"
 #include "Core/Console.h"
 #include "Core/Transform.h"
+#include "Managers/DirectXWindowEventsManager.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/GameManager.h"
 #include "Managers/SystemsManager.h"
 #include "Managers/WindowInformation.h"
+#include "Managers/WindowMessages.h"
 #include "Platform/HeadlessPlatform.h"
 #include "Systems/CameraSystem.h"
 
@@ -56,6 +58,14 @@ protected:
 
     static void Key(Zelk::Key key, bool down) { HeadlessPlatform::Get().keyDown[static_cast<int>(key)] = down; }
     static void Cursor(int x, int y) { HeadlessPlatform::Get().cursor = Point{x, y}; }
+    static void Message(uint32_t message, uintptr_t wParam, intptr_t lParam = 0)
+    {
+        DirectXWindowEventsManager::GetInstance()->ProcessWindowMessages(
+            DirectXWindowManager::m_WindowInformationPtr->hwnd, message, wParam, lParam);
+    }
+    // Another program becomes active, then the game window again.
+    static void Deactivate() { Message(WindowMessage::Activate, WindowMessage::WaInactive); }
+    static void Activate() { Message(WindowMessage::Activate, 1); }
 
     Entity* Player() const { return game->GetEntities()[0]; }
     CameraComponent* Camera() const { return CameraSystem::GetInstance()->GetActiveCamera(); }
@@ -195,5 +205,99 @@ TEST_F(DemoTest, PlainMovementTurnsNothingAndPrintsNothing)
     EXPECT_EQ(Player()->transform->m_LocalRotation, glm::vec3(0.0f));
     EXPECT_EQ(Camera()->followDistance, 5.0f);
     EXPECT_EQ(Console::TakeOut(), "");
+}
+
+// While another program is active (or the window is minimised) the world keeps running but reads
+// no key and no mouse movement: what is typed or dragged there stays there.
+TEST_F(DemoTest, NoInputReachesTheGameWhileItsWindowHasNone)
+{
+    struct Case
+    {
+        const char* name;
+        void (*leave)();
+        void (*back)();
+    };
+    const Case cases[] = {
+        {"another window active", Deactivate, Activate},
+        {"minimised", [] { Message(WindowMessage::Size, WindowMessage::SizeMinimized); },
+         [] { Message(WindowMessage::Size, WindowMessage::SizeRestored, (480 << 16) | 720); }},
+    };
+    Frames(1);
+    Cursor(360, 240);
+    Frames(1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const glm::vec3 start = Player()->transform->GetPosition();
+        c.leave();
+        for (Zelk::Key key : {Zelk::Key::Z, Zelk::Key::D, Zelk::Key::Escape, Zelk::Key::LeftMouseButton})
+            Key(key, true);
+        for (int x : {400, 500, 600})
+        {
+            Cursor(x, 300);
+            Frames(1);
+            EXPECT_GT(game->GetDeltaTime(), 0.0f) << "the world keeps running";
+        }
+        EXPECT_EQ(Player()->transform->GetPosition(), start);
+        EXPECT_EQ(Player()->transform->m_LocalRotation, glm::vec3(0.0f));
+        EXPECT_FALSE(windowManager->IsMouseLocked());
+        for (Zelk::Key key : {Zelk::Key::Z, Zelk::Key::D, Zelk::Key::Escape, Zelk::Key::LeftMouseButton})
+            Key(key, false);
+        c.back();
+        Frames(1);
+        // Back with the button down, as after a click into the window: no turn by the way the
+        // pointer went while away.
+        Key(Zelk::Key::LeftMouseButton, true);
+        Frames(1);
+        EXPECT_EQ(Player()->transform->m_LocalRotation, glm::vec3(0.0f));
+        Cursor(640, 300);
+        Frames(1);
+        EXPECT_FLOAT_EQ(Player()->transform->m_LocalRotation.y, 1.0f) << "40 pixels of drag after the return";
+        Key(Zelk::Key::LeftMouseButton, false);
+        Frames(1);
+        Player()->transform->SetLocalRotation(0.0f, 0.0f, 0.0f);
+        Frames(1);
+    }
+}
+
+// With the lock on, another active program gets the pointer free and visible; back in the
+// game, the lock holds it again and the first frame does not turn by the way it went.
+TEST_F(DemoTest, CursorLockIsSuspendedWhileAnotherProgramIsActive)
+{
+    HeadlessPlatform::State& platform = HeadlessPlatform::Get();
+    Frames(1);
+    Cursor(360, 240);
+    Frames(1);
+    windowManager->SetMouseLocked(true);
+    Frames(1);
+    Deactivate();
+    Frames(1);
+    EXPECT_EQ(platform.showCursorCounter, 0) << "shown while away";
+    const size_t recentred = platform.setCursorCalls.size();
+    Cursor(900, 700);
+    Frames(5);
+    EXPECT_EQ(platform.setCursorCalls.size(), recentred);
+    EXPECT_EQ(platform.cursor.x, 900);
+    EXPECT_EQ(Player()->transform->m_LocalRotation, glm::vec3(0.0f));
+    EXPECT_TRUE(windowManager->IsMouseLocked()) << "the lock itself stays on";
+
+    Activate();
+    Frames(1);
+    EXPECT_EQ(platform.showCursorCounter, -1);
+    EXPECT_EQ(platform.cursor.x, 360);
+    EXPECT_EQ(platform.cursor.y, 240);
+    Frames(1);
+    EXPECT_EQ(Player()->transform->m_LocalRotation, glm::vec3(0.0f));
+    Cursor(400, 240);
+    Frames(1);
+    EXPECT_FLOAT_EQ(Player()->transform->m_LocalRotation.y, 1.0f) << "plain movement turns again";
+
+    // Unlocked while away, the cursor shows once and stays shown on return.
+    Deactivate();
+    Frames(1);
+    windowManager->SetMouseLocked(false);
+    Activate();
+    Frames(2);
+    EXPECT_EQ(platform.showCursorCounter, 0);
 }
 } // namespace

@@ -125,9 +125,11 @@ TEST_F(WindowEventsTest, ActivationPausesAndStopsTheAppTimer)
     Send(WM::Activate, WM::WaInactive);
     EXPECT_TRUE(*paused);
     EXPECT_TRUE(timer->IsStopped());
+    EXPECT_FALSE(window->isActive);
     Send(WM::Activate, 1);
     EXPECT_FALSE(*paused);
     EXPECT_FALSE(timer->IsStopped());
+    EXPECT_TRUE(window->isActive);
 }
 
 TEST_F(WindowEventsTest, SimpleMessages)

@@ -4,6 +4,7 @@
 #include "Components/HealthComponent.h"
 #include "Core/Transform.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,67 @@ TEST_F(GameManagerTest, AdditionsAreCommittedBeforeRemovalsInOneUpdate)
     game->Update();
     EXPECT_EQ(log.calls, (std::vector<std::string>{"a.Start", "a.OnDestroy"}));
     EXPECT_EQ(GameManager::lastEntityIndex, -1);
+}
+
+// Every entity is deleted exactly once, however often and in whatever order a frame asked for
+// it (a second delete is a use after free that the sanitizers stop).
+TEST_F(GameManagerTest, EachEntityIsDestroyedOnceWhateverTheCalls)
+{
+    enum Step
+    {
+        Commit,  // queue the entity and run an update before the steps below
+        Destroy, // DestroyEntity
+        Update,
+        Shutdown,
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"destroyed twice in one frame", {Commit, Destroy, Destroy, Update}},
+        {"destroyed, then shut down", {Commit, Destroy, Shutdown}},
+        {"destroyed twice, then shut down", {Commit, Destroy, Destroy, Shutdown}},
+        {"queued for addition, destroyed twice", {Destroy, Destroy, Update}},
+        {"queued for addition, destroyed, then shut down", {Destroy, Shutdown}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        log.calls.clear();
+        Entity* bystander = Spawn();
+        Own(new RecordingEntityScript(bystander, log, "bystander"));
+        Entity* e = Spawn();
+        Own(new RecordingEntityScript(e, log, "e"));
+        systems->AddComponent<HealthComponent>(e);
+        if (c.steps.front() == Commit)
+            game->Update();
+        bool shutDown = false;
+        for (Step step : c.steps)
+        {
+            if (step == Destroy)
+                game->DestroyEntity(e);
+            else if (step == Update)
+                game->Update();
+            else if (step == Shutdown)
+            {
+                game->Shutdown();
+                shutDown = true;
+            }
+        }
+        EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "e.OnDestroy"), 1);
+        if (!shutDown)
+        {
+            EXPECT_EQ(GameManager::lastEntityIndex, 0);
+            EXPECT_EQ(At(0), bystander);
+            EXPECT_EQ(bystander->index, 0);
+            game->Shutdown();
+        }
+        EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "bystander.OnDestroy"), 1);
+        ASSERT_TRUE(game->Init());
+        systems->StartSystems(game->GetEntities());
+    }
 }
 
 TEST_F(GameManagerTest, GrowthAt511KeepsEntitiesAndComponents)

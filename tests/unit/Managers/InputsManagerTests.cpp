@@ -1,7 +1,10 @@
+#include "common/HeadlessWindowFixture.h"
+
 #include "Core/Console.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/InputsManager.h"
 #include "Managers/WindowInformation.h"
+#include "Managers/WindowMessages.h"
 #include "Platform/HeadlessPlatform.h"
 
 #include <gtest/gtest.h>
@@ -200,5 +203,95 @@ TEST_F(InputsManagerTest, ClampedMousePosition)
         EXPECT_EQ(inputs->GetMousePosition(false).x, c.cursor.x);
     }
     DirectXWindowManager::m_WindowInformationPtr = saved;
+}
+
+// The window's input state comes from its messages; the edges are the manager's.
+class InputsFocusTest : public HeadlessWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessWindowFixture::SetUp();
+        inputs = InputsManager::GetInstance();
+        inputs->Uninit();
+        ASSERT_TRUE(inputs->Init());
+        inputs->Update();
+        Console::TakeErr();
+        for (KeyState state : {KeyState::Pressed, KeyState::Held, KeyState::Released})
+            inputs->RegisterEventToKey(Key::Z, state,
+                                       [this, state](Key) { calls.push_back(static_cast<int>(state)); });
+        inputs->RegisterEventToKey(Key::MouseMove, KeyState::Held, [this](Key) { calls.push_back(-1); });
+    }
+
+    void TearDown() override
+    {
+        inputs->Uninit();
+        HeadlessWindowFixture::TearDown();
+    }
+
+    static void Send(uint32_t message, uintptr_t wParam, intptr_t lParam = 0)
+    {
+        DirectXWindowEventsManager::GetInstance()->ProcessWindowMessages(
+            DirectXWindowManager::m_WindowInformationPtr->hwnd, message, wParam, lParam);
+    }
+
+    std::vector<int> Poll()
+    {
+        calls.clear();
+        inputs->Update();
+        return calls;
+    }
+
+    InputsManager* inputs = nullptr;
+    std::vector<int> calls; // key states of Z's callbacks, -1 for cursor movement
+};
+
+TEST_F(InputsFocusTest, KeysReadAsUpAndTheCursorIsIgnoredWithoutInput)
+{
+    namespace WM = WindowMessage;
+    struct Case
+    {
+        const char* name;
+        uint32_t leaveMessage;
+        uintptr_t leaveWParam;
+        uint32_t backMessage;
+        uintptr_t backWParam;
+        intptr_t backLParam;
+    };
+    const Case cases[] = {
+        {"deactivated", WM::Activate, WM::WaInactive, WM::Activate, 2, 0},
+        {"minimised", WM::Size, WM::SizeMinimized, WM::Size, WM::SizeRestored, (480 << 16) | 720},
+    };
+    using Calls = std::vector<int>;
+    const int pressed = static_cast<int>(KeyState::Pressed);
+    const int held = static_cast<int>(KeyState::Held);
+    const int released = static_cast<int>(KeyState::Released);
+    HeadlessPlatform::State& platform = HeadlessPlatform::Get();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        platform.keyDown[static_cast<int>(Key::Z)] = true;
+        EXPECT_EQ(Poll(), (Calls{pressed, held}));
+        Send(c.leaveMessage, c.leaveWParam);
+        EXPECT_EQ(Poll(), Calls{released}) << "a held key gets its released edge once";
+        EXPECT_EQ(inputs->GetKeyState(Key::Z), KeyState::Released);
+        platform.keyDown[static_cast<int>(Key::Escape)] = true;
+        platform.cursor.x += 50;
+        EXPECT_EQ(Poll(), Calls{});
+        EXPECT_EQ(inputs->GetKeyState(Key::Z), KeyState::None);
+        EXPECT_FALSE(inputs->IsKeyDown(Key::Escape));
+
+        Send(c.backMessage, c.backWParam, c.backLParam);
+        platform.cursor.x += 50;
+        // Still down: a fresh press. The first poll back only takes the cursor as it is.
+        EXPECT_EQ(Poll(), (Calls{pressed, held}));
+        EXPECT_EQ(inputs->GetKeyState(Key::Escape), KeyState::Pressed);
+        platform.cursor.x += 1;
+        EXPECT_EQ(Poll(), (Calls{held, -1}));
+        platform.keyDown[static_cast<int>(Key::Z)] = false;
+        platform.keyDown[static_cast<int>(Key::Escape)] = false;
+        Poll();
+        Poll();
+    }
 }
 } // namespace

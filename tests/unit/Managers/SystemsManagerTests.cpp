@@ -1,6 +1,7 @@
 #include "common/EngineFixture.h"
 
 #include "Components/CameraComponent.h"
+#include "Components/CollisionComponents.h"
 #include "Components/HealthComponent.h"
 #include "Systems/CameraSystem.h"
 #include "Systems/CollisionsSystem.h"
@@ -68,5 +69,52 @@ TEST_F(SystemsManagerTest, UpdateRebuildsDirtyTransformsBeforeSystems)
     systems->Update();
     EXPECT_EQ(e->transform->m_TransformMatrix[3][0], 1.0f);
     EXPECT_EQ(e->transform->m_TransformMatrix[3][2], 3.0f);
+}
+
+// All collider shapes share one type flag: a typed lookup must not hand one shape out as another.
+TEST_F(SystemsManagerTest, ColliderLookupsAreTypedByShape)
+{
+    Entity* sphere = Spawn();
+    Entity* box = Spawn();
+    Entity* oriented = Spawn();
+    SphereCollisionComponent* s = systems->AddComponent<SphereCollisionComponent>(sphere);
+    AABBCollisionComponent* b = systems->AddComponent<AABBCollisionComponent>(box);
+    OBBCollisionComponent* o = systems->AddComponent<OBBCollisionComponent>(oriented);
+    struct Case
+    {
+        Entity* entity;
+        CollisionComponent* collider;
+    };
+    const Case cases[] = {{sphere, s}, {box, b}, {oriented, o}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.collider->shapeType));
+        EXPECT_EQ(systems->GetComponent<CollisionComponent>(c.entity), c.collider)
+            << "the base sees every shape";
+        const auto own = [&](CollisionShapeType shape)
+        { return c.collider->shapeType == shape ? c.collider : nullptr; };
+        EXPECT_EQ(systems->GetComponent<SphereCollisionComponent>(c.entity), own(CollisionShapeType::Sphere));
+        EXPECT_EQ(systems->GetComponent<AABBCollisionComponent>(c.entity), own(CollisionShapeType::AABB));
+        EXPECT_EQ(systems->GetComponent<OBBCollisionComponent>(c.entity), own(CollisionShapeType::OBB));
+    }
+    // Adding the shape an entity already has returns it and creates nothing.
+    EXPECT_EQ(systems->AddComponent<AABBCollisionComponent>(box), b);
+    EXPECT_EQ(systems->GetComponentsArray()[box->index]->size(), 1u);
+    EXPECT_EQ(b->size, glm::vec3(1.0f, 1.0f, 1.0f));
+}
+
+using SystemsManagerDeathTest = EngineFixture;
+
+TEST_F(SystemsManagerDeathTest, AddingASecondColliderShapeIsReported)
+{
+    Entity* box = Spawn();
+    systems->AddComponent<AABBCollisionComponent>(box);
+    Entity* sphere = Spawn();
+    systems->AddComponent<SphereCollisionComponent>(sphere);
+    const char* report = "ASSERT was triggered at: .*SystemsManager\\.h:[0-9]+ in AddComponent msg"
+                         "AddComponent\\(\\): the entity already has a collider of another shape\\.";
+    EXPECT_DEATH(systems->AddComponent<SphereCollisionComponent>(box)->radius = 3.0f, report);
+    EXPECT_DEATH(systems->AddComponent<OBBCollisionComponent>(box), report);
+    EXPECT_DEATH(systems->AddComponent<AABBCollisionComponent>(sphere)->size.x = 3.0f, report);
 }
 } // namespace
