@@ -57,6 +57,21 @@ def run(cmd, timeout=10, env=None, check=True):
     return result
 
 
+def stop_process_group(proc, timeout=5):
+    """TERM, then KILL after `timeout`, to the process group a test started with start_new_session."""
+    if proc is None or proc.poll() is not None:
+        return
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    try:
+        proc.wait(timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait(timeout)
+
+
 def free_display():
     for n in range(90, 400):
         if not Path(f"/tmp/.X{n}-lock").exists() and not Path(f"/tmp/.X11-unix/X{n}").exists():
@@ -172,16 +187,7 @@ class Engine:
         self.stop()
 
     def stop(self):
-        if self.proc is not None and self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-                self.proc.wait(5)
+        stop_process_group(self.proc)
         # Wine keeps the Windows process in the server: make sure it is gone too.
         if self.window is not None:
             self.display.tool("xdotool", "windowkill", self.window, check=False)
@@ -409,12 +415,7 @@ class TerminalRun:
 
     def __exit__(self, *exc):
         if self.proc.poll() is None:
-            os.killpg(self.proc.pid, signal.SIGTERM)
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-                self.proc.wait(5)
+            stop_process_group(self.proc, 10)
             for window in self.display.tool("xdotool", "search", "--name", "^Engine$", check=False).stdout.split():
                 self.display.tool("xdotool", "windowkill", window, check=False)
         self._reader.join(5)

@@ -3,13 +3,11 @@
 Every Wine program of one prefix reads the same key state, so Notepad started beside the demo
 shows whether the demo acts on input meant for another window.
 """
-import os
 import re
-import signal
 import subprocess
 import time
 
-from harness import BUILD, HarnessError, draw_lines, wait_until, wine_env
+from harness import BUILD, HarnessError, draw_lines, stop_process_group, wait_until, wine_env
 from test_demo import DemoBase
 
 # The game's window is moved to the top-left corner, the other one below it: screen points inside
@@ -42,16 +40,7 @@ class OtherProgram:
         return self
 
     def __exit__(self, *exc):
-        if self.proc is not None and self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-                self.proc.wait(5)
+        stop_process_group(self.proc)
         if self.window is not None:
             self.display.tool("xdotool", "windowkill", self.window, check=False)
             self.window = None
