@@ -363,8 +363,9 @@ class TerminalRun:
     """run_demo.py (what run.sh runs) started in a pseudo-terminal, as when typed by a person, with
     `display` standing in for the user's. Collects what the terminal receives; stops everything."""
 
-    def __init__(self, display, build_dir=None):
+    def __init__(self, display, build_dir=None, remove_old_log=True):
         self.display = display
+        self.remove_old_log = remove_old_log
         self.build_dir = Path(build_dir or BUILD).resolve()
         self.log = self.build_dir / "engine.log"
         self.terminal = b""
@@ -372,6 +373,9 @@ class TerminalRun:
 
     def __enter__(self):
         import threading
+        # Gone until the launcher creates it anew: the frames counted are this run's only.
+        if self.remove_old_log:
+            self.log.unlink(missing_ok=True)
         master, slave = os.openpty()
         env = dict(os.environ, DISPLAY=self.display.name, ENGINE_KEEP_WINESERVER="1")
         env.pop("CI", None)

@@ -7,7 +7,7 @@ from harness import BUILD, Display, TerminalRun, wait_until
 class TerminalTest(unittest.TestCase):
     def test_run_from_a_terminal_writes_the_frames_to_the_log(self):
         (BUILD / "engine.log").write_bytes(b"left over from an earlier run\n")
-        with Display() as display, TerminalRun(display) as run:
+        with Display() as display, TerminalRun(display, remove_old_log=False) as run:
             wait_until(lambda: run.frames_logged() >= 10, 30, what="frames in the log")
             for _ in range(3):
                 seen = run.frames_logged()
