@@ -24,14 +24,15 @@ std::string Narrow(const std::wstring& text)
     return buffer.data();
 }
 
-// A fatal error is one line on standard error, after everything written before it; a message box
-// only when someone is watching.
-int ReportFatal(const std::string& text)
+// A fatal error is one line on standard error, after everything written before it, then the
+// lines that explain it when there are any (a shader compiler's messages); a message box only when
+// someone is watching.
+int ReportFatal(const std::string& text, const std::string& details = std::string())
 {
-    Console::Err("Fatal error: " + text + "\n");
+    Console::Err("Fatal error: " + text + "\n" + details);
     Console::Flush();
     if (Platform::IsInteractive())
-        Platform::ShowErrorBox(text);
+        Platform::ShowErrorBox(details.empty() ? text : text + "\n\n" + details);
     return 1;
 }
 } // namespace
@@ -47,7 +48,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     }
     catch (const DxException& e)
     {
-        return ReportFatal(Narrow(e.ToString()));
+        return ReportFatal(Narrow(e.ToString()), e.Details);
     }
     catch (const std::exception& e)
     {

@@ -1,4 +1,5 @@
 """The renderer under Wine: the first frame, resizes, window states and start-up failures."""
+import re
 import time
 import unittest
 
@@ -57,6 +58,11 @@ class RenderTest(EngineTestCase):
             self.assertTrue(lines[2 * i + 1].startswith(b"[DEBUG] Draw : ObjCBIndex = %d - IndexCount = 36" % i))
 
 
+# A compiler message for line 1 of color.hlsl, as the HLSL compilers write them:
+# "color.hlsl(1,12): error X3000: ..." or "color.hlsl:1:12: E5000: ...".
+COMPILER_ERROR = r"color\.hlsl[(:]1[,:]\d+.*\b(error|E\d{4})\b"
+
+
 class StartupFailureTest(unittest.TestCase):
     def run_failing(self, workdir):
         with Display(window_manager=False) as display:
@@ -84,6 +90,10 @@ class StartupFailureTest(unittest.TestCase):
         code, out, err = self.run_failing(copy_program(BUILD, shader_text="float4 VS( {{{ nonsense"))
         self.assertNotIn(b"not cool", out)
         self.check_fatal(code, err)
+        # The compiler's reason follows on lines of its own: the file, the line and the error.
+        lines = err.decode("latin-1").splitlines()
+        after = lines[[i for i, line in enumerate(lines) if line.startswith("Fatal error: ")][0] + 1:]
+        self.assertTrue(any(re.search(COMPILER_ERROR, line) for line in after), err[-1500:])
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Direct3D types are only named here. The Direct3D 12 backend defines them through its headers;
 // headless builds define stand-ins (d3dUtil.headless.h).
@@ -26,6 +27,8 @@ public:
     std::wstring CallText;
     std::wstring FileName;
     int32_t Line = -1;
+    // What the HRESULT cannot say, as whole lines (the shader compiler's messages); usually empty.
+    std::string Details;
 };
 
 namespace d3dUtil
@@ -42,6 +45,13 @@ std::string ToNarrowString(const std::wstring& text);
 
 // The system's message text for an HRESULT.
 std::wstring ErrorMessageText(int32_t result);
+
+// Text from a tool (the shader compiler's message blob) as lines for the console: cut at the first
+// NUL, carriage returns, trailing blanks and empty lines dropped, each line ending with '\n'.
+std::string MessageLines(std::string_view text);
+// "<call> failed with <HRESULT>: <system message>" as MessageLines, for failures that are reported
+// and survived rather than thrown.
+std::string FailedCallLines(const char* callName, int32_t result);
 
 // The failing branch of a checked call: writes the HRESULT line, then throws DxException. The
 // file name is converted here, so a call that succeeds allocates nothing.

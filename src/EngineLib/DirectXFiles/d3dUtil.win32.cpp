@@ -68,28 +68,48 @@ std::wstring ErrorMessageText(int32_t result)
     return AsWide(error.ErrorMessage());
 }
 
-ComPtr<ID3DBlob> CompileShaderFromFile(const std::wstring& fileName, const D3D_SHADER_MACRO* defines,
-                                       const std::string& entryPoint, const std::string& target)
+HRESULT CompileShader(const std::wstring& fileName, const D3D_SHADER_MACRO* defines, const std::string& entryPoint,
+                      const std::string& target, ComPtr<ID3DBlob>& byteCode, std::string& messages)
 {
     const UINT compileFlags = D3DCOMPILE_DEBUG | D3DCOMPILE_SKIP_OPTIMIZATION;
 
-    ComPtr<ID3DBlob> byteCode;
     ComPtr<ID3DBlob> errors;
+    byteCode.Reset();
     const HRESULT hr =
         ::D3DCompileFromFile(fileName.c_str(), defines, D3D_COMPILE_STANDARD_FILE_INCLUDE, entryPoint.c_str(),
                              target.c_str(), compileFlags, 0, &byteCode, &errors);
 
+    messages.clear();
     if (errors != nullptr)
     {
         const std::string text(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize());
         ::OutputDebugStringA(text.c_str());
+        messages = MessageLines(text);
     }
+    return hr;
+}
+
+ComPtr<ID3DBlob> CompileShaderFromFile(const std::wstring& fileName, const D3D_SHADER_MACRO* defines,
+                                       const std::string& entryPoint, const std::string& target)
+{
+    ComPtr<ID3DBlob> byteCode;
+    std::string messages;
+    const HRESULT hr = CompileShader(fileName, defines, entryPoint, target, byteCode, messages);
 
     std::error_code ignored;
     if (!std::filesystem::exists(std::filesystem::path(fileName), ignored))
         Console::Out("not cool\n");
 
-    CHECK_D3D(hr);
+    // The HRESULT alone does not say which line is wrong: the compiler's messages go with it.
+    try
+    {
+        CHECK_D3D(hr);
+    }
+    catch (DxException& e)
+    {
+        e.Details = messages;
+        throw;
+    }
     return byteCode;
 }
 

@@ -26,8 +26,14 @@
 
 namespace d3dUtil
 {
-// Compiles one entry point of an HLSL file (debug information, no optimisation). Compiler
-// messages go to the debugger output; a missing file also writes "not cool" on standard output.
+// Compiles one entry point of an HLSL file (debug information, no optimisation) without reporting
+// or throwing: the compiler's HRESULT, the code on success, and its messages as MessageLines in
+// `messages` (empty when it gave none). The messages also go to the debugger output.
+HRESULT CompileShader(const std::wstring& fileName, const D3D_SHADER_MACRO* defines, const std::string& entryPoint,
+                      const std::string& target, Microsoft::WRL::ComPtr<ID3DBlob>& byteCode, std::string& messages);
+
+// CompileShader as a checked call: a failure throws DxException with the compiler's messages in
+// Details; a missing file also writes "not cool" on standard output first.
 Microsoft::WRL::ComPtr<ID3DBlob> CompileShaderFromFile(const std::wstring& fileName,
                                                        const D3D_SHADER_MACRO* defines,
                                                        const std::string& entryPoint,

@@ -5,6 +5,7 @@
 // tests can follow the sequences the manager runs (DirectXWindowManager.cpp) step by step.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct MeshBuffers;
@@ -20,6 +21,7 @@ struct DeviceObjects
         uint32_t startIndexLocation;
         int32_t baseVertexLocation;
         int32_t primitiveTopology;
+        uint32_t pipeline; // the pipeline bound for it (see below)
     };
 
     bool swapChainCreated = false;
@@ -35,6 +37,18 @@ struct DeviceObjects
     uint64_t completedFence = 0;
     uint32_t submissions = 0;
     uint32_t presents = 0;
+
+    // Pipelines are numbered: 1 is the start-up one, each replacement built takes the next number.
+    uint32_t pipeline = 0;
+    uint32_t boundPipeline = 0;
+    uint32_t replacementPipeline = 0; // built, not swapped in yet; 0 if none
+    uint32_t pipelinesBuilt = 0;
+    uint32_t pipelinesReleased = 0;
+    // What the next live recompile and pipeline creation give; tests set them. A failed compile
+    // reports compilerOutput, the raw text of the compiler's message blob.
+    bool compileFails = false;
+    std::string compilerOutput;
+    bool pipelineFails = false;
 
     // The backend steps since the current frame began (since start-up before the first frame),
     // by name, and the draws of the current frame. Cleared at each frame's start, so they stay

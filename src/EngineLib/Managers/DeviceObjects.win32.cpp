@@ -33,6 +33,15 @@ D3D12_CPU_DESCRIPTOR_HANDLE CpuHeapStart(ID3D12DescriptorHeap* heap)
 }
 
 const float LightSteelBlue[4] = {0.690196097f, 0.768627524f, 0.870588303f, 1.0f};
+
+// Entry points and targets, the same at start-up and for a live reload.
+struct ShaderStage
+{
+    const char* entryPoint;
+    const char* target;
+};
+const ShaderStage VertexStage = {"VS", "vs_5_0"};
+const ShaderStage PixelStage = {"PS", "ps_5_0"};
 } // namespace
 
 D3D12_CPU_DESCRIPTOR_HANDLE DeviceObjects::GetCurrentBackBufferView() const
@@ -272,22 +281,23 @@ void DeviceObjects::BuildRootSig()
 
 void DeviceObjects::CompileShadersAndLayout()
 {
-    m_VsByteCode = d3dUtil::CompileShaderFromFile(L"color.hlsl", nullptr, "VS", "vs_5_0").Detach();
-    m_PsByteCode = d3dUtil::CompileShaderFromFile(L"color.hlsl", nullptr, "PS", "ps_5_0").Detach();
+    const wchar_t* file = DirectXWindowManager::ShaderFileName;
+    m_VsByteCode = d3dUtil::CompileShaderFromFile(file, nullptr, VertexStage.entryPoint, VertexStage.target).Detach();
+    m_PsByteCode = d3dUtil::CompileShaderFromFile(file, nullptr, PixelStage.entryPoint, PixelStage.target).Detach();
     m_InputLayout = {
         {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
         {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 12, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
     };
 }
 
-void DeviceObjects::BuildPipelineState()
+D3D12_GRAPHICS_PIPELINE_STATE_DESC DeviceObjects::PipelineDesc(ID3DBlob* vertexShader, ID3DBlob* pixelShader) const
 {
     D3D12_GRAPHICS_PIPELINE_STATE_DESC psoDesc;
     std::memset(&psoDesc, 0, sizeof(psoDesc));
     psoDesc.InputLayout = {m_InputLayout.data(), static_cast<UINT>(m_InputLayout.size())};
     psoDesc.pRootSignature = m_RootSignature;
-    psoDesc.VS = {m_VsByteCode->GetBufferPointer(), m_VsByteCode->GetBufferSize()};
-    psoDesc.PS = {m_PsByteCode->GetBufferPointer(), m_PsByteCode->GetBufferSize()};
+    psoDesc.VS = {vertexShader->GetBufferPointer(), vertexShader->GetBufferSize()};
+    psoDesc.PS = {pixelShader->GetBufferPointer(), pixelShader->GetBufferSize()};
     psoDesc.RasterizerState = CD3DX12_RASTERIZER_DESC(D3D12_DEFAULT);
     psoDesc.BlendState = CD3DX12_BLEND_DESC(D3D12_DEFAULT);
     psoDesc.DepthStencilState = CD3DX12_DEPTH_STENCIL_DESC(D3D12_DEFAULT);
@@ -298,7 +308,69 @@ void DeviceObjects::BuildPipelineState()
     psoDesc.SampleDesc.Count = 1;
     psoDesc.SampleDesc.Quality = 0;
     psoDesc.DSVFormat = m_DepthStencilFormat;
+    return psoDesc;
+}
+
+void DeviceObjects::BuildPipelineState()
+{
+    const D3D12_GRAPHICS_PIPELINE_STATE_DESC psoDesc = PipelineDesc(m_VsByteCode, m_PsByteCode);
     CHECK_D3D(m_Device->CreateGraphicsPipelineState(&psoDesc, IID_PPV_ARGS(&m_PSO)));
+}
+
+bool DeviceObjects::CompileReplacementShaders(std::string& reason)
+{
+    DiscardReplacement();
+    const wchar_t* file = DirectXWindowManager::ShaderFileName;
+    ComPtr<ID3DBlob> vertexShader;
+    ComPtr<ID3DBlob> pixelShader;
+    HRESULT hr = d3dUtil::CompileShader(file, nullptr, VertexStage.entryPoint, VertexStage.target, vertexShader,
+                                        reason);
+    if (SUCCEEDED(hr))
+        hr = d3dUtil::CompileShader(file, nullptr, PixelStage.entryPoint, PixelStage.target, pixelShader, reason);
+    if (FAILED(hr))
+    {
+        // A file that vanished after its stamp was read gives no message, only the HRESULT.
+        if (reason.empty())
+            reason = d3dUtil::FailedCallLines("D3DCompileFromFile", hr);
+        return false;
+    }
+    // Warnings of a successful compile are not a reason.
+    reason.clear();
+    m_NewVsByteCode = vertexShader.Detach();
+    m_NewPsByteCode = pixelShader.Detach();
+    return true;
+}
+
+bool DeviceObjects::BuildReplacementPipeline(std::string& reason)
+{
+    const D3D12_GRAPHICS_PIPELINE_STATE_DESC psoDesc = PipelineDesc(m_NewVsByteCode, m_NewPsByteCode);
+    const HRESULT hr = m_Device->CreateGraphicsPipelineState(&psoDesc, IID_PPV_ARGS(&m_NewPSO));
+    if (FAILED(hr) || m_NewPSO == nullptr)
+    {
+        reason = d3dUtil::FailedCallLines("CreateGraphicsPipelineState", hr);
+        return false;
+    }
+    return true;
+}
+
+void DeviceObjects::SwapInReplacementPipeline()
+{
+    ReleaseAndClear(m_PSO);
+    ReleaseAndClear(m_VsByteCode);
+    ReleaseAndClear(m_PsByteCode);
+    m_PSO = m_NewPSO;
+    m_VsByteCode = m_NewVsByteCode;
+    m_PsByteCode = m_NewPsByteCode;
+    m_NewPSO = nullptr;
+    m_NewVsByteCode = nullptr;
+    m_NewPsByteCode = nullptr;
+}
+
+void DeviceObjects::DiscardReplacement()
+{
+    ReleaseAndClear(m_NewPSO);
+    ReleaseAndClear(m_NewVsByteCode);
+    ReleaseAndClear(m_NewPsByteCode);
 }
 
 void DeviceObjects::BeginFrame(const D3D12_VIEWPORT& viewport, const D3D12_RECT& scissorRect)
@@ -357,6 +429,7 @@ void DeviceObjects::EndFrame()
 
 void DeviceObjects::Release()
 {
+    DiscardReplacement();
     ReleaseAndClear(m_PSO);
     ReleaseAndClear(m_RootSignature);
     ReleaseAndClear(m_PsByteCode);

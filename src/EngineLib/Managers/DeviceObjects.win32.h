@@ -6,6 +6,7 @@
 #include "Managers/DirectXWindowManager.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct RenderItem;
@@ -51,6 +52,10 @@ struct DeviceObjects
     ID3D12PipelineState* m_PSO = nullptr;
     ID3D12RootSignature* m_RootSignature = nullptr;
     ID3D12DescriptorHeap* m_CbvHeap = nullptr;
+    // Live reload: the recompiled shaders and their pipeline until swapped in or discarded.
+    ID3DBlob* m_NewVsByteCode = nullptr;
+    ID3DBlob* m_NewPsByteCode = nullptr;
+    ID3D12PipelineState* m_NewPSO = nullptr;
 
     ID3D12Resource* GetCurrentBackBuffer() const { return m_SwapChainBuffer[m_CurrentBackBuffer]; }
     D3D12_CPU_DESCRIPTOR_HANDLE GetCurrentBackBufferView() const;
@@ -76,6 +81,12 @@ struct DeviceObjects
     void CompileShadersAndLayout();
     void BuildPipelineState();
 
+    // Live reload, without throwing: false with the reason as lines.
+    bool CompileReplacementShaders(std::string& reason);
+    bool BuildReplacementPipeline(std::string& reason);
+    void SwapInReplacementPipeline();
+    void DiscardReplacement();
+
     // The frame: reset, targets, clears and the descriptor heap; per item, pipeline then draw;
     // back to presentable, submit, present.
     void BeginFrame(const D3D12_VIEWPORT& viewport, const D3D12_RECT& scissorRect);
@@ -85,4 +96,8 @@ struct DeviceObjects
 
     // Users of an object go before it; the device goes last but the factory that made it.
     void Release();
+
+private:
+    // The one pipeline description, over the given shaders.
+    D3D12_GRAPHICS_PIPELINE_STATE_DESC PipelineDesc(ID3DBlob* vertexShader, ID3DBlob* pixelShader) const;
 };

@@ -2,6 +2,7 @@
 
 #include "DXEncaps/GeometryType.h"
 #include "Managers/RenderItem.h"
+#include "Platform/Platform.h"
 
 #include <cstdint>
 #include <string>
@@ -29,6 +30,10 @@ class DirectXWindowManager
 {
 public:
     static constexpr int SwapChainBufferCount = 2;
+    // The shader source, read from the working directory at start-up and watched while the
+    // program runs: a change rebuilds the pipeline from the next frame on.
+    static constexpr const wchar_t* ShaderFileName = L"color.hlsl";
+    static constexpr int ShaderChecksPerSecond = 4;
 
     static ID3D12Device* m_Device;
     static ID3D12GraphicsCommandList* m_CommandList;
@@ -104,6 +109,14 @@ private:
     bool CreateObjectConstantBuffer(RenderItem& item);
     void ReleaseObjectConstantBuffer(RenderItem& item);
 
+    // Live shader editing. The file's stamp is read at most ShaderChecksPerSecond times a second
+    // (one counter read on the other frames); a changed stamp recompiles and swaps the pipeline,
+    // a failure is reported and the last good pipeline stays.
+    void StartWatchingShaderFile();
+    void WatchShaderFile();
+    void ReloadShaders(bool fileExists);
+    void ReportShaderReloadFailure(const std::string& reason);
+
     // Diagnostic lines.
     void WriteIndexLine(const char* text, uint32_t objCBIndex);
     void WriteAddressLine(const RenderItem& item, uint64_t gpuVirtualAddress);
@@ -139,6 +152,15 @@ private:
     // Back buffer to presentable, submit, present.
     void EndFrame();
     void ReleaseDeviceObjects();
+    // Live reload: both stages compiled again as at start-up, kept aside; false with the compiler's
+    // messages (or the failed call) in `reason`.
+    bool CompileReplacementShaders(std::string& reason);
+    // A pipeline state over the replacement shaders with the start-up root signature, input layout
+    // and state; false with the failed call in `reason`.
+    bool BuildReplacementPipeline(std::string& reason);
+    // The replacement becomes the pipeline; the old one and its shaders are released.
+    void SwapInReplacementPipeline();
+    void DiscardReplacementPipeline();
 
     bool m_IsInitialized = false;
     bool m_IsMouseLocked = false;
@@ -161,4 +183,9 @@ private:
     std::vector<Entity*> m_RemovedOwners; // sorted scratch of RemoveRenderItems, kept to reuse
     // Reused for every diagnostic line: no allocation per frame.
     std::string m_Line;
+    // The shader file as last seen, and when to look again (performance-counter units; an
+    // interval of 0 watches nothing).
+    Platform::FileStamp m_ShaderStamp;
+    int64_t m_ShaderCheckInterval = 0;
+    int64_t m_NextShaderCheck = 0;
 };

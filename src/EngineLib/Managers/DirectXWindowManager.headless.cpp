@@ -1,5 +1,6 @@
 #include "Managers/DirectXWindowManager.h"
 
+#include "DirectXFiles/d3dUtil.h"
 #include "Managers/DeviceObjects.headless.h"
 #include "Managers/WindowInformation.h"
 
@@ -103,6 +104,7 @@ void DirectXWindowManager::CompileShadersAndLayout()
 void DirectXWindowManager::BuildPipelineState()
 {
     m_Gpu->pipelineStateCreated = true;
+    m_Gpu->pipeline = ++m_Gpu->pipelinesBuilt;
     m_Gpu->steps.push_back("BuildPipelineState");
 }
 
@@ -116,6 +118,7 @@ void DirectXWindowManager::BeginFrame()
 
 void DirectXWindowManager::BindPipeline()
 {
+    m_Gpu->boundPipeline = m_Gpu->pipeline;
     m_Gpu->steps.push_back("BindPipeline");
 }
 
@@ -123,7 +126,7 @@ void DirectXWindowManager::DrawItem(const RenderItem& item, uint64_t constantsAd
 {
     m_Gpu->draws.push_back(DeviceObjects::DrawCall{constantsAddress, item.Geometry, item.IndexCount,
                                                    item.StartIndexLocation, item.BaseVertexLocation,
-                                                   item.PrimitiveTopology});
+                                                   item.PrimitiveTopology, m_Gpu->boundPipeline});
     m_Gpu->steps.push_back("DrawItem");
 }
 
@@ -141,4 +144,42 @@ void DirectXWindowManager::ReleaseDeviceObjects()
     m_Gpu = nullptr;
     m_CommandList = nullptr;
     m_Device = nullptr;
+}
+
+bool DirectXWindowManager::CompileReplacementShaders(std::string& reason)
+{
+    m_Gpu->steps.push_back("CompileReplacementShaders");
+    if (!m_Gpu->compileFails)
+        return true;
+    // E_FAIL, what the compiler returns for an error in the source.
+    reason = m_Gpu->compilerOutput.empty() ? d3dUtil::FailedCallLines("D3DCompileFromFile", static_cast<int32_t>(0x80004005))
+                                           : d3dUtil::MessageLines(m_Gpu->compilerOutput);
+    return false;
+}
+
+bool DirectXWindowManager::BuildReplacementPipeline(std::string& reason)
+{
+    m_Gpu->steps.push_back("BuildReplacementPipeline");
+    if (m_Gpu->pipelineFails)
+    {
+        // E_INVALIDARG, what a shader that does not match the root signature or layout gives.
+        reason = d3dUtil::FailedCallLines("CreateGraphicsPipelineState", static_cast<int32_t>(0x80070057));
+        return false;
+    }
+    m_Gpu->replacementPipeline = ++m_Gpu->pipelinesBuilt;
+    return true;
+}
+
+void DirectXWindowManager::SwapInReplacementPipeline()
+{
+    m_Gpu->pipeline = m_Gpu->replacementPipeline;
+    m_Gpu->replacementPipeline = 0;
+    ++m_Gpu->pipelinesReleased;
+    m_Gpu->steps.push_back("SwapInReplacementPipeline");
+}
+
+void DirectXWindowManager::DiscardReplacementPipeline()
+{
+    m_Gpu->replacementPipeline = 0;
+    m_Gpu->steps.push_back("DiscardReplacementPipeline");
 }

@@ -170,3 +170,23 @@ void DirectXWindowManager::ReleaseDeviceObjects()
     delete m_Gpu;
     m_Gpu = nullptr;
 }
+
+bool DirectXWindowManager::CompileReplacementShaders(std::string& reason)
+{
+    return m_Gpu->CompileReplacementShaders(reason);
+}
+
+bool DirectXWindowManager::BuildReplacementPipeline(std::string& reason)
+{
+    return m_Gpu->BuildReplacementPipeline(reason);
+}
+
+void DirectXWindowManager::SwapInReplacementPipeline()
+{
+    m_Gpu->SwapInReplacementPipeline();
+}
+
+void DirectXWindowManager::DiscardReplacementPipeline()
+{
+    m_Gpu->DiscardReplacement();
+}

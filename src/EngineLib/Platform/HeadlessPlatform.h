@@ -27,6 +27,10 @@ struct State
     int32_t minTrackWidth = 0;
     int32_t minTrackHeight = 0;
     bool appDataFails = false;
+
+    // The watched file, whatever path is asked for, and how many times it was looked at.
+    Platform::FileStamp file{true, 1, 100};
+    int fileStampQueries = 0;
 };
 
 State& Get();

@@ -56,3 +56,25 @@ void ShowErrorBox(const std::string& text);
 
 [[noreturn]] void AbortProcess();
 } // namespace Platform
+
+// Watching a file for changes (live shader editing).
+namespace Platform
+{
+// What the file system says about a file, read without opening it: enough to tell that it was
+// rewritten (the size also tells a truncated save from the finished one within one clock tick).
+struct FileStamp
+{
+    bool exists = false;
+    int64_t lastWriteTime = 0; // platform units
+    uint64_t size = 0;
+
+    bool operator==(const FileStamp& other) const
+    {
+        return exists == other.exists && lastWriteTime == other.lastWriteTime && size == other.size;
+    }
+    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+
+// Allocates nothing; `exists` is false when the file cannot be found.
+FileStamp GetFileStamp(const wchar_t* path);
+} // namespace Platform

@@ -110,3 +110,12 @@ void ShowErrorBox(const std::string&) {}
 
 void AbortProcess() { std::abort(); }
 } // namespace Platform
+
+namespace Platform
+{
+FileStamp GetFileStamp(const wchar_t*)
+{
+    ++Get().fileStampQueries;
+    return Get().file;
+}
+} // namespace Platform

@@ -35,6 +35,28 @@ TEST(D3DUtil, ToStringJoinsCallFileLineAndSystemMessage)
     EXPECT_EQ(e.ToNarrowString(), d3dUtil::ToNarrowString(e.ToString()));
 }
 
+// The compiler's message blob as console lines, for the fatal error at start-up and the live
+// reload report alike.
+TEST(D3DUtil, MessageLinesMakesWholeLinesOfAToolsText)
+{
+    const struct
+    {
+        std::string text, lines;
+    } cases[] = {
+        {"", ""},
+        {std::string("\0", 1), ""},
+        {"color.hlsl:1:12: E5000: syntax error", "color.hlsl:1:12: E5000: syntax error\n"},
+        {std::string("a.hlsl(3,1): error X3000: x\r\n\r\nb.hlsl(4,2): warning X3206: y \r\n\0garbage", 71),
+         "a.hlsl(3,1): error X3000: x\nb.hlsl(4,2): warning X3206: y\n"},
+        {"one\n\n\ttwo\t\n", "one\n\ttwo\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(d3dUtil::MessageLines(c.text), c.lines) << "text " << c.text;
+    EXPECT_EQ(d3dUtil::FailedCallLines("CreateGraphicsPipelineState", static_cast<int32_t>(0x80070057)),
+              "CreateGraphicsPipelineState failed with -2147024809: " +
+                  d3dUtil::ToNarrowString(d3dUtil::ErrorMessageText(static_cast<int32_t>(0x80070057))) + "\n");
+}
+
 TEST(D3DUtil, CheckedCallWritesTheFailureCodeThenThrows)
 {
     const struct

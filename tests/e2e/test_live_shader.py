@@ -1,0 +1,84 @@
+"""Live shader editing under Wine: color.hlsl rewritten while the demo runs, in a private copy of
+the program and shader."""
+import os
+import re
+import shutil
+import unittest
+
+from harness import (BUILD, Engine, EngineTestCase, compare_with_golden, copy_program, differing_pixels, pixel, pixels,
+                     wait_until)
+
+MAGENTA = (255, 0, 255)
+RELOADED = b"[SHADER] color.hlsl reloaded.\n"
+NOT_RELOADED = b"[SHADER] color.hlsl not reloaded; still drawing with the last good shader:\n"
+# "color.hlsl(3,5): error X3000: ..." or "color.hlsl:3:5: E5000: ...": the file, line 3, the error.
+COMPILER_ERROR = rb"color\.hlsl[(:]3[,:]\d+.*\b(error|E\d{4})\b"
+
+
+class LiveShaderTest(EngineTestCase):
+    def setUp(self):
+        self.workdir = copy_program(BUILD)
+        self.shader = self.workdir / "color.hlsl"
+        self.original = self.shader.read_text()
+        self.mtime = self.shader.stat().st_mtime
+        # Registered before the engine's own clean-ups, so it runs once the program has stopped.
+        self.addCleanup(shutil.rmtree, self.workdir, True)
+        super().setUp()
+
+    def save(self, text):
+        """Replaces the file whole, as an editor's atomic save, two seconds later than the last one:
+        the next look sees a new write time whatever the file system's clock resolution."""
+        self.mtime += 2
+        temporary = self.shader.with_name("color.hlsl.tmp")
+        temporary.write_text(text)
+        os.utime(temporary, (self.mtime, self.mtime))
+        os.replace(temporary, self.shader)
+
+    def wait_for_count(self, stream, text, count, what):
+        self.engine.wait_for_output(lambda e: stream(e).count(text) >= count, 15, what=what)
+
+    def wait_for_colour(self, colour, timeout=10):
+        """A screenshot where the box in front shows `colour`; returns it."""
+        def shot_with_colour():
+            shot = self.engine.capture()
+            image = pixels(shot)
+            return shot if any(pixel(image, x, y) == colour for x in range(0, image[0], 4)
+                               for y in range(0, image[1], 4)) else None
+        return wait_until(shot_with_colour, timeout, interval=0.2, what=f"the colour {colour} on screen")
+
+    def test_edits_are_drawn_errors_are_reported_and_survived(self):
+        # A pixel shader of one colour: every box turns magenta.
+        constant = re.sub(r"return input\.color;", "return float4(1.0f, 0.0f, 1.0f, 1.0f);", self.original)
+        self.assertNotEqual(constant, self.original)
+        self.save(constant)
+        self.wait_for_count(Engine.stdout, RELOADED, 1, "the reload line")
+        self.engine.wait_frames(3)
+        magenta = self.wait_for_colour(MAGENTA)
+
+        # A syntax error on line 3: the program goes on drawing the last good shader and says why.
+        self.save("// broken\n\nfloat4 PS( {{{ nonsense\n")
+        self.wait_for_count(Engine.stderr, NOT_RELOADED, 1, "the failure block")
+        self.engine.wait_frames(5)
+        err = self.engine.stderr()
+        block = err[err.index(NOT_RELOADED) + len(NOT_RELOADED):].split(b"\n")
+        self.assertRegex(block[0], COMPILER_ERROR, err[-1500:])
+        self.assertEqual(self.engine.stdout().count(RELOADED), 1)
+        self.assertEqual(differing_pixels(pixels(self.engine.capture()), pixels(magenta), 2), 0,
+                         "the picture changed after a failed edit")
+
+        # A missing file is a reason too.
+        self.shader.unlink()
+        self.wait_for_count(Engine.stderr, NOT_RELOADED, 2, "the second failure block")
+        self.engine.wait_frames(3)
+        self.assertIn(NOT_RELOADED + b"color.hlsl cannot be found in the working directory.\n",
+                      self.engine.stderr())
+
+        # The original back: the first frame's picture again.
+        self.save(self.original)
+        self.wait_for_count(Engine.stdout, RELOADED, 2, "the second reload line")
+        self.engine.wait_frames(3)
+        compare_with_golden(self, self.engine.capture(), "start-720x480.png")
+        self.assertEqual(self.engine.stderr().count(b"Fatal error"), 0)
+
+if __name__ == "__main__":
+    unittest.main()
