@@ -221,7 +221,9 @@ TEST_F(GameManagerTest, QueueBeyondFreeSlotsInOneFrame)
         HealthComponent* health = systems->GetComponent<HealthComponent>(At(i));
         EXPECT_EQ(health != nullptr, i % 3 == 0);
         if (health != nullptr)
+        {
             EXPECT_EQ(health->health, static_cast<float>(i));
+        }
     }
     // Slots that came with growth hold no list: removing component-less entities there is clean.
     for (int i = 1990; i < 2000; ++i)

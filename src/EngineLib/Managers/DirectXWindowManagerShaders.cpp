@@ -1,0 +1,72 @@
+#include "Managers/DirectXWindowManager.h"
+
+#include "Core/Console.h"
+#include "Platform/Platform.h"
+
+#include <algorithm>
+#include <string>
+
+// Live shader editing: color.hlsl is watched while the program runs and its pipeline replaced when
+// a save compiles.
+
+namespace
+{
+constexpr char ShaderReloaded[] = "[SHADER] color.hlsl reloaded.\n";
+constexpr char ShaderNotReloaded[] = "[SHADER] color.hlsl not reloaded; still drawing with the last good shader:\n";
+constexpr char ShaderFileMissing[] = "color.hlsl cannot be found in the working directory.\n";
+} // namespace
+
+void DirectXWindowManager::StartWatchingShaderFile()
+{
+    m_ShaderCheckInterval = std::max<int64_t>(Platform::QueryPerformanceFrequency() / ShaderChecksPerSecond, 1);
+    m_NextShaderCheck = Platform::QueryPerformanceCounter() + m_ShaderCheckInterval;
+    m_ShaderStamp = Platform::GetFileStamp(ShaderFileName);
+}
+
+void DirectXWindowManager::WatchShaderFile()
+{
+    // Most frames stop here: one counter read, no file access, no allocation.
+    if (m_ShaderCheckInterval == 0)
+        return;
+    const int64_t now = Platform::QueryPerformanceCounter();
+    if (now < m_NextShaderCheck)
+        return;
+    m_NextShaderCheck = now + m_ShaderCheckInterval;
+
+    const Platform::FileStamp stamp = Platform::GetFileStamp(ShaderFileName);
+    if (stamp == m_ShaderStamp)
+        return;
+    // Taken whatever the outcome: a failed edit is reported once, and the next save is a new stamp.
+    m_ShaderStamp = stamp;
+    ReloadShaders(stamp.exists);
+}
+
+void DirectXWindowManager::ReloadShaders(bool fileExists)
+{
+    if (!fileExists)
+    {
+        ReportShaderReloadFailure(ShaderFileMissing);
+        return;
+    }
+    std::string reason;
+    if (!CompileReplacementShaders(reason))
+    {
+        ReportShaderReloadFailure(reason);
+        return;
+    }
+    // The old pipeline is released below: the GPU must be done with it.
+    FlushCommandQueue();
+    if (!BuildReplacementPipeline(reason))
+    {
+        DiscardReplacementPipeline();
+        ReportShaderReloadFailure(reason);
+        return;
+    }
+    SwapInReplacementPipeline();
+    Console::Out(ShaderReloaded);
+}
+
+void DirectXWindowManager::ReportShaderReloadFailure(const std::string& reason)
+{
+    Console::Err(std::string(ShaderNotReloaded) + reason);
+}
