@@ -26,7 +26,8 @@ ScreenRect At(int32_t x, int32_t y, int32_t width, int32_t height, const ScreenR
 }
 
 // The window at the given size beside `keepClear`: right, below, left, above.
-ScreenRect Beside(int side, const ScreenRect& keepClear, int32_t width, int32_t height, const ScreenRect& area)
+ScreenRect Beside(int side, const ScreenRect& keepClear, int32_t width, int32_t height,
+                  const ScreenRect& area)
 {
     switch (side)
     {

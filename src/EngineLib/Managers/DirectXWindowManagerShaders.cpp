@@ -1,6 +1,5 @@
-#include "Managers/DirectXWindowManager.h"
-
 #include "Core/Console.h"
+#include "Managers/DirectXWindowManager.h"
 #include "Platform/Platform.h"
 
 #include <algorithm>
@@ -12,13 +11,15 @@
 namespace
 {
 constexpr char ShaderReloaded[] = "[SHADER] color.hlsl reloaded.\n";
-constexpr char ShaderNotReloaded[] = "[SHADER] color.hlsl not reloaded; still drawing with the last good shader:\n";
+constexpr char ShaderNotReloaded[] =
+    "[SHADER] color.hlsl not reloaded; still drawing with the last good shader:\n";
 constexpr char ShaderFileMissing[] = "color.hlsl cannot be found in the working directory.\n";
 } // namespace
 
 void DirectXWindowManager::StartWatchingShaderFile()
 {
-    m_ShaderCheckInterval = std::max<int64_t>(Platform::QueryPerformanceFrequency() / ShaderChecksPerSecond, 1);
+    m_ShaderCheckInterval =
+        std::max<int64_t>(Platform::QueryPerformanceFrequency() / ShaderChecksPerSecond, 1);
     m_NextShaderCheck = Platform::QueryPerformanceCounter() + m_ShaderCheckInterval;
     m_ShaderStamp = Platform::GetFileStamp(ShaderFileName);
 }

@@ -5,8 +5,11 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// windows.h before the other Win32 headers, which need its types.
+// clang-format off
 #include <windows.h>
 #include <shlobj.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstdlib>
@@ -139,9 +142,9 @@ void PlaceConsoleBeside(WindowHandle window)
         return;
     const RECT& work = monitor.rcWork;
     // A console narrower than about 30 columns or shorter than about 8 lines is no use.
-    const ScreenRect place = PlaceBeside({gameRect.left, gameRect.top, gameRect.right, gameRect.bottom},
-                                         consoleRect.right - consoleRect.left, consoleRect.bottom - consoleRect.top,
-                                         {work.left, work.top, work.right, work.bottom}, 240, 120);
+    const ScreenRect place = PlaceBeside(
+        {gameRect.left, gameRect.top, gameRect.right, gameRect.bottom}, consoleRect.right - consoleRect.left,
+        consoleRect.bottom - consoleRect.top, {work.left, work.top, work.right, work.bottom}, 240, 120);
     ::SetWindowPos(console, game, place.left, place.top, place.Width(), place.Height(), SWP_NOACTIVATE);
     // The console was shown last, so a window manager gave it the focus and put it on top; it may
     // refuse a plain activation request, but it treats a window shown again as new.
@@ -200,8 +203,9 @@ FileStamp GetFileStamp(const wchar_t* path)
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return stamp;
     stamp.exists = true;
-    stamp.lastWriteTime = static_cast<int64_t>((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                                               data.ftLastWriteTime.dwLowDateTime);
+    stamp.lastWriteTime =
+        static_cast<int64_t>((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                             data.ftLastWriteTime.dwLowDateTime);
     stamp.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return stamp;
 }
