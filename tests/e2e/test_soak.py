@@ -43,8 +43,9 @@ class SoakTest(EngineTestCase):
             tool("xdotool", "mousemove", "--window", w, str(x), str(y))
             tool("xdotool", "mousedown", button)
             for _ in range(rng.randrange(2, 6)):
-                tool("xdotool", "mousemove", "--window", w, str(x + rng.randrange(-80, 80)),
-                     str(y + rng.randrange(-60, 60)))
+                # Kept inside the window: xdotool reads a negative coordinate as an option.
+                tool("xdotool", "mousemove", "--window", w, str(max(0, x + rng.randrange(-80, 80))),
+                     str(max(0, y + rng.randrange(-60, 60))))
                 self.engine.wait_frames(1)
             tool("xdotool", "mouseup", button)
         elif kind == "esc":
