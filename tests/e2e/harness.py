@@ -163,6 +163,9 @@ class Engine:
         self.args = list(args)
         self.extra_env = dict(env or {})
         self.proc = None
+        # frames_drawn reads only what was written since its last call: long runs write hundreds of MB.
+        self._frames_seen = 0
+        self._frames_read_to = 0
         self.window = None
         self.logdir = Path(tempfile.mkdtemp(prefix="engine-e2e-"))
         # One log for both streams when asked (run.sh); otherwise one file each.
@@ -244,7 +247,15 @@ class Engine:
         return {k: int(v) for k, v in values.items() if k in ("X", "Y", "WIDTH", "HEIGHT")}
 
     def frames_drawn(self):
-        return self.stderr().count(FLUSH_LINE)
+        with open(self.err_path, "rb") as err:
+            # Back by one line's length less one, so a line cut at the last read is counted now.
+            start = max(0, self._frames_read_to - (len(FLUSH_LINE) - 1))
+            err.seek(start)
+            chunk = err.read()
+        # The overlap is too short to hold a whole line counted before.
+        self._frames_seen += chunk.count(FLUSH_LINE)
+        self._frames_read_to = start + len(chunk)
+        return self._frames_seen
 
     def wait_frames(self, count, timeout=20):
         start = self.frames_drawn()
