@@ -4,11 +4,13 @@ Every wait is bounded, every process started here is stopped here (also when a t
 no dialog can appear: crashes end the program instead of opening Wine's debugger.
 """
 import os
+import select
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -70,6 +72,32 @@ def stop_process_group(proc, timeout=5):
     except subprocess.TimeoutExpired:
         os.killpg(proc.pid, signal.SIGKILL)
         proc.wait(timeout)
+
+
+class FrameCounter:
+    """Counts the frames a program's output file shows, reading only what was written since the
+    last count: long runs write hundreds of MB."""
+
+    def __init__(self, path):
+        self.path = Path(path)
+        self.frames = 0
+        self.read_to = 0
+
+    def count(self):
+        try:
+            with open(self.path, "rb") as output:
+                if os.fstat(output.fileno()).st_size < self.read_to:
+                    self.frames = self.read_to = 0  # truncated: a new run
+                # Back by one line's length less one, so a line cut at the last read is counted now;
+                # that overlap is too short to hold a whole line counted before.
+                start = max(0, self.read_to - (len(FLUSH_LINE) - 1))
+                output.seek(start)
+                chunk = output.read()
+        except FileNotFoundError:
+            return 0
+        self.frames += chunk.count(FLUSH_LINE)
+        self.read_to = start + len(chunk)
+        return self.frames
 
 
 def free_display():
@@ -163,14 +191,12 @@ class Engine:
         self.args = list(args)
         self.extra_env = dict(env or {})
         self.proc = None
-        # frames_drawn reads only what was written since its last call: long runs write hundreds of MB.
-        self._frames_seen = 0
-        self._frames_read_to = 0
         self.window = None
         self.logdir = Path(tempfile.mkdtemp(prefix="engine-e2e-"))
         # One log for both streams when asked (run.sh); otherwise one file each.
         self.out_path = Path(log) if log else self.logdir / "stdout.txt"
         self.err_path = Path(log) if log else self.logdir / "stderr.txt"
+        self.frame_counter = FrameCounter(self.err_path)
 
     def __enter__(self):
         out = open(self.out_path, "wb")
@@ -247,15 +273,7 @@ class Engine:
         return {k: int(v) for k, v in values.items() if k in ("X", "Y", "WIDTH", "HEIGHT")}
 
     def frames_drawn(self):
-        with open(self.err_path, "rb") as err:
-            # Back by one line's length less one, so a line cut at the last read is counted now.
-            start = max(0, self._frames_read_to - (len(FLUSH_LINE) - 1))
-            err.seek(start)
-            chunk = err.read()
-        # The overlap is too short to hold a whole line counted before.
-        self._frames_seen += chunk.count(FLUSH_LINE)
-        self._frames_read_to = start + len(chunk)
-        return self._frames_seen
+        return self.frame_counter.count()
 
     def wait_frames(self, count, timeout=20):
         start = self.frames_drawn()
@@ -379,11 +397,11 @@ class TerminalRun:
         self.remove_old_log = remove_old_log
         self.build_dir = Path(build_dir or BUILD).resolve()
         self.log = self.build_dir / "engine.log"
+        self.frame_counter = FrameCounter(self.log)
         self.terminal = b""
         self.proc = None
 
     def __enter__(self):
-        import threading
         # Gone until the launcher creates it anew: the frames counted are this run's only.
         if self.remove_old_log:
             self.log.unlink(missing_ok=True)
@@ -400,7 +418,6 @@ class TerminalRun:
         return self
 
     def _read(self):
-        import select
         while True:
             ready, _, _ = select.select([self._master], [], [], 0.2)
             if not ready:
@@ -414,7 +431,7 @@ class TerminalRun:
             self.terminal += chunk
 
     def frames_logged(self):
-        return self.log.read_bytes().count(FLUSH_LINE) if self.log.exists() else 0
+        return self.frame_counter.count()
 
     def window(self, timeout=10):
         return wait_until(lambda: self.display.tool("xdotool", "search", "--onlyvisible", "--name", "^Engine$",

@@ -89,14 +89,6 @@ class CursorLockTest(DemoBase):
     # frame moves the window under Wine's feet), so the expected centre can be computed here.
     window_manager = False
 
-    def setUp(self):
-        super().setUp()
-        # The game reads input only while it is the active window. Its console took that over at
-        # start-up, and without a window manager only a click gives it back.
-        self.display.tool("xdotool", "mousemove", "--window", self.engine.window, "20", "20")
-        self.display.tool("xdotool", "click", "1")
-        self.engine.wait_frames(3)
-
     def pointer(self):
         values = dict(kv.split(":") for kv in self.display.tool("xdotool", "getmouselocation").stdout.split()[:2])
         return int(values["x"]), int(values["y"])

@@ -55,11 +55,7 @@ bool IsInteractive();
 void ShowErrorBox(const std::string& text);
 
 [[noreturn]] void AbortProcess();
-} // namespace Platform
 
-// Watching a file for changes (live shader editing).
-namespace Platform
-{
 // What the file system says about a file, read without opening it: enough to tell that it was
 // rewritten (the size also tells a truncated save from the finished one within one clock tick).
 struct FileStamp
@@ -75,6 +71,7 @@ struct FileStamp
     bool operator!=(const FileStamp& other) const { return !(*this == other); }
 };
 
-// Allocates nothing; `exists` is false when the file cannot be found.
+// For watching a file for changes (live shader editing). Allocates nothing; `exists` is false when
+// the file cannot be found.
 FileStamp GetFileStamp(const wchar_t* path);
 } // namespace Platform

@@ -109,10 +109,7 @@ bool IsInteractive() { return false; }
 void ShowErrorBox(const std::string&) {}
 
 void AbortProcess() { std::abort(); }
-} // namespace Platform
 
-namespace Platform
-{
 FileStamp GetFileStamp(const wchar_t*)
 {
     ++Get().fileStampQueries;

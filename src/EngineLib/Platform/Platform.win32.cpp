@@ -191,10 +191,7 @@ void AbortProcess()
     // No "abnormal termination" box: a crashed engine must not wait for a click.
     ::ExitProcess(3);
 }
-} // namespace Platform
 
-namespace Platform
-{
 FileStamp GetFileStamp(const wchar_t* path)
 {
     FileStamp stamp;
