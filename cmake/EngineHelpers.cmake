@@ -1,50 +1,43 @@
-# The header-only packages (GLM, and DirectX-Headers in Windows builds) as the interface target
-# engine_third_party_headers, included the way vcpkg lays them out: <glm/...>, <directx/d3dx12.h>,
-# <dxguids/dxguids.h>. Outside vcpkg they come through one folder of links to the system copies,
-# so that no compiler (the MinGW one in particular) ever searches all of /usr/include.
+include(${CMAKE_CURRENT_LIST_DIR}/ZelkEngineThirdParty.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ZelkEngineGame.cmake)
+
+# In this tree the third-party headers are the plain interface target engine_third_party_headers.
 function(engine_add_third_party_headers)
     add_library(engine_third_party_headers INTERFACE)
-    if(MSVC)
-        # vcpkg manifest builds: glm and DirectX-Headers come as packages.
-        find_package(glm CONFIG REQUIRED)
-        find_package(directx-headers CONFIG REQUIRED)
-        target_link_libraries(engine_third_party_headers INTERFACE glm::glm Microsoft::DirectX-Headers
-                                                                   Microsoft::DirectX-Guids)
-        return()
-    endif()
-    set(packages glm)
-    find_path(GLM_HEADER_DIR glm/glm.hpp PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
-    if(NOT GLM_HEADER_DIR)
-        message(FATAL_ERROR "GLM headers not found (install libglm-dev)")
-    endif()
-    set(glm_dir ${GLM_HEADER_DIR}/glm)
-    if(WIN32)
-        list(APPEND packages directx dxguids)
-        find_path(DIRECTX_HEADERS_DIR directx/d3dx12.h PATHS /usr/include /usr/local/include
-                  NO_CMAKE_FIND_ROOT_PATH)
-        if(NOT DIRECTX_HEADERS_DIR)
-            message(FATAL_ERROR "DirectX-Headers not found (install directx-headers-dev)")
+    zelk_engine_third_party_headers(engine_third_party_headers)
+endfunction()
+
+# The engine library for one platform backend (win32 or headless): every portable source of
+# src/EngineLib plus that backend's files. Include folders come from the target, so that games
+# built against the installed package see the same tree under include/ZelkEngine.
+function(engine_add_engine_library target platform)
+    set(engine_dir ${PROJECT_SOURCE_DIR}/src/EngineLib)
+    file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${engine_dir}/*.cpp)
+    engine_select_platform_sources(sources "${all_sources}" ${platform})
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${engine_dir}>
+                                                $<INSTALL_INTERFACE:include/ZelkEngine>)
+    target_link_libraries(${target} PUBLIC $<BUILD_INTERFACE:engine_third_party_headers>
+                                           $<INSTALL_INTERFACE:Zelk::ThirdPartyHeaders>)
+    target_compile_features(${target} PUBLIC cxx_std_17)
+    if(platform STREQUAL "win32")
+        if(MINGW)
+            set(d3dcompiler d3dcompiler_47)
+        else()
+            set(d3dcompiler d3dcompiler)
         endif()
-        set(directx_dir ${DIRECTX_HEADERS_DIR}/directx)
-        set(dxguids_dir ${DIRECTX_HEADERS_DIR}/dxguids)
+        target_link_libraries(${target} PUBLIC d3d12 dxgi ${d3dcompiler} dxguid uuid ole32 shell32 user32 gdi32)
     endif()
-    set(root ${CMAKE_BINARY_DIR}/third-party-include)
-    file(MAKE_DIRECTORY ${root})
-    foreach(package IN LISTS packages)
-        if(NOT EXISTS ${root}/${package})
-            file(CREATE_LINK ${${package}_dir} ${root}/${package} SYMBOLIC)
-        endif()
-    endforeach()
-    target_include_directories(engine_third_party_headers SYSTEM INTERFACE ${root})
+    engine_apply_warnings(${target})
 endfunction()
 
 # Files named *.win32.cpp hold Win32/Direct3D 12 code, files named *.headless.cpp its stand-in
 # for native builds; every other file is portable.
-function(engine_select_platform_sources out all)
+function(engine_select_platform_sources out all platform)
     set(result)
     foreach(f IN LISTS all)
         if(f MATCHES "\\.(win32|headless)\\.cpp$")
-            if(f MATCHES "\\.${ENGINE_PLATFORM}\\.cpp$")
+            if(f MATCHES "\\.${platform}\\.cpp$")
                 list(APPEND result ${f})
             endif()
         else()

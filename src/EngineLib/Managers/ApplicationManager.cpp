@@ -26,7 +26,7 @@ bool ApplicationManager::Init()
         m_WindowManager = nullptr;
         return false;
     }
-    m_WindowManager->Init(720, 480, L"Engine");
+    m_WindowManager->Init(720, 480, m_WindowTitle.c_str());
     m_IsInitialized = true;
     return true;
 }

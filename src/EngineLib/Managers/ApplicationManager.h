@@ -2,6 +2,8 @@
 
 #include "Core/Timer.h"
 
+#include <string>
+
 class DirectXWindowManager;
 
 // The process-wide application object: the application timer and paused flag shared with the
@@ -17,6 +19,9 @@ public:
 
     Timer* GetTimer() { return &m_Timer; }
     bool* GetPausedFlag() { return &m_IsPaused; }
+    // The main window's title, taken by Init ("Engine" unless a game sets its own first).
+    void SetWindowTitle(const std::wstring& title) { m_WindowTitle = title; }
+    const std::wstring& GetWindowTitle() const { return m_WindowTitle; }
 
 private:
     ApplicationManager() = default;
@@ -25,4 +30,5 @@ private:
     bool m_IsPaused = false;
     Timer m_Timer;
     DirectXWindowManager* m_WindowManager = nullptr;
+    std::wstring m_WindowTitle = L"Engine";
 };

@@ -94,4 +94,16 @@ TEST_F(CameraSystemTest, DestroyingTheCameraEntityClearsTheActiveCamera)
     EXPECT_EQ(cameraSystem->GetActiveCamera(), nullptr);
     cameraSystem->Update();
 }
+
+// A camera may follow another entity than its own; that entity can go first.
+TEST_F(CameraSystemTest, DestroyingTheFollowedEntityStopsTheFollowing)
+{
+    Entity* followed = Spawn();
+    game->Update();
+    camera->targetEntity = followed;
+    game->DestroyEntity(followed);
+    game->Update(); // the camera system runs in this update, after the removal
+    EXPECT_EQ(camera->targetEntity, nullptr);
+    EXPECT_EQ(cameraSystem->GetActiveCamera(), camera);
+}
 } // namespace
