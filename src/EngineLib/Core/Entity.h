@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Core/Script.h"
 #include "Core/Transform.h"
 
 #include <cstdint>
-
-struct EntityScript;
+#include <memory>
+#include <utility>
 
 // A game object: a slot in the game manager's dense entity array, the OR of its component
 // flags, its own transform and an optional script.
@@ -24,8 +25,26 @@ struct Entity
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
 
+    // Creates a script of type TScript(this, args...) that the entity owns: it is deleted with the
+    // entity, after its OnDestroy. Scripts made with a plain `new TScript(entity)` stay the game's.
+    template <typename TScript, typename... Args>
+    TScript* AttachScript(Args&&... args)
+    {
+        auto owned = std::make_unique<TScript>(this, std::forward<Args>(args)...);
+        TScript* attached = owned.get();
+        m_OwnedScript = std::move(owned);
+        return attached;
+    }
+
+    // True once GameManager::AddEntity gave the entity its slot.
+    bool IsHandedOver() const { return m_IsHandedOver; }
+
 private:
+    friend class GameManager;
+
+    bool m_IsHandedOver = false;
     // The storage `transform` points to: one allocation per entity, and the transform sits next to
     // the fields every per-frame pass reads. It never moves while the entity lives.
     Transform m_Transform;
+    std::unique_ptr<EntityScript> m_OwnedScript;
 };

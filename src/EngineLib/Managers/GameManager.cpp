@@ -9,6 +9,7 @@
 #include "Managers/SystemsManager.h"
 #include "Platform/Platform.h"
 #include "Scenes/Scene.h"
+#include "Systems/ScriptsSystem.h"
 
 #include <algorithm>
 #include <climits>
@@ -125,6 +126,7 @@ void GameManager::Frame()
 
 void GameManager::Update()
 {
+    ApplyPendingSceneChange();
     for (Entity* entity : m_EntitiesToAdd)
     {
         ++lastEntityIndex;
@@ -194,6 +196,8 @@ void GameManager::AddEntity(Entity* entity)
         m_PendingArraySize = static_cast<int32_t>(newArraySize);
         m_ResizeNeeded = true;
     }
+    entity->m_IsHandedOver = true;
+    m_SystemsManager->OnEntityPlaced(entity);
     m_EntitiesToAdd.push_back(entity);
 }
 
@@ -230,26 +234,65 @@ void GameManager::DropRepeatedRemovals()
     m_EntitiesToRemove.resize(kept);
 }
 
-void GameManager::Shutdown()
+void GameManager::ApplyPendingSceneChange()
 {
-    // Entities already queued for removal are live or queued for addition too: each once.
-    for (int32_t i = lastEntityIndex; i >= 0 && m_Entities != nullptr; --i)
-        m_EntitiesToRemove.push_back(m_Entities[i]);
+    if (!m_PendingSceneChange)
+        return;
+    std::function<void()> change = std::move(m_PendingSceneChange);
+    m_PendingSceneChange = nullptr;
+    change();
+    // The new scene's entities are queued: their scripts start right after this one.
+    ScriptsSystem::GetInstance()->StartSceneScript(m_Scene != nullptr ? m_Scene->GetScript() : nullptr);
+}
+
+void GameManager::UnloadScene()
+{
+    DestroyAllEntities();
+    // The callbacks point into the scripts that just went.
+    if (m_InputsManager != nullptr)
+        m_InputsManager->ClearAllKeyEvents();
+    ScriptsSystem::GetInstance()->StartSceneScript(nullptr);
+    if (m_Scene != nullptr)
+    {
+        Script* script = m_Scene->GetScript();
+        delete m_Scene;
+        m_Scene = nullptr;
+        delete script;
+    }
+}
+
+void GameManager::DestroyAllEntities()
+{
+    // Every entity queued for removal is live or queued for addition too: each goes once.
+    std::vector<Entity*> doomed;
+    doomed.reserve(static_cast<size_t>(lastEntityIndex + 1) + m_EntitiesToAdd.size());
+    for (int32_t i = 0; i <= lastEntityIndex && m_Entities != nullptr; ++i)
+        doomed.push_back(m_Entities[i]);
     // Queued additions already own a component-list slot (their future index).
-    for (Entity* entity : m_EntitiesToAdd)
-        m_EntitiesToRemove.push_back(entity);
+    doomed.insert(doomed.end(), m_EntitiesToAdd.begin(), m_EntitiesToAdd.end());
     m_EntitiesToAdd.clear();
-    DropRepeatedRemovals();
+    m_EntitiesToRemove.clear();
     SystemsManager* systems = SystemsManager::GetInstance();
-    DirectXWindowManager::GetInstance()->RemoveRenderItems(m_EntitiesToRemove);
-    for (Entity* entity : m_EntitiesToRemove)
+    // Items point into their entities' transforms: all go before any entity is deleted.
+    DirectXWindowManager::GetInstance()->RemoveRenderItems(doomed);
+    for (Entity* entity : doomed)
     {
         if (systems->GetComponentsArray() != nullptr)
             systems->DestroyComponents(entity);
         delete entity;
     }
-    m_EntitiesToRemove.clear();
+    for (int32_t i = 0; i <= lastEntityIndex && m_Entities != nullptr; ++i)
+        m_Entities[i] = nullptr;
     lastEntityIndex = -1;
+    // Whatever OnDestroy queued for removal is gone already.
+    m_EntitiesToRemove.clear();
+}
+
+void GameManager::Shutdown()
+{
+    m_PendingSceneChange = nullptr;
+    DestroyAllEntities();
+    SystemsManager* systems = SystemsManager::GetInstance();
     entityArraySize = 512;
     Uninit();
     systems->Shutdown();

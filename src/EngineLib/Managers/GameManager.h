@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct Entity;
@@ -45,8 +46,23 @@ public:
     Entity** GetEntities() const { return m_Entities; }
     size_t GetQueuedAdditionCount() const { return m_EntitiesToAdd.size(); }
 
+    // Creates the scene and its script, installs and initialises the scene (it queues its
+    // entities) and binds the two. A scene installed before is unloaded first (UnloadScene).
     template <typename TScene, typename TScript>
     TScene* CreateScene();
+
+    // Replaces the running scene at the next frame boundary, wherever it is asked from (a
+    // script's Update, a key callback, a collision): the next Update unloads the current scene,
+    // creates the new one and starts its script before committing its entities. A later request
+    // in the same frame wins.
+    template <typename TScene, typename TScript>
+    void ChangeScene();
+    bool IsSceneChangePending() const { return static_cast<bool>(m_PendingSceneChange); }
+
+    // Destroys every entity, live or queued (components, render items and owned scripts go with
+    // them; scripts get OnDestroy), clears the key callbacks that scripts registered, and deletes
+    // the current scene and its scene script.
+    void UnloadScene();
 
     // Tears the world down: deletes the scene, every live and queued entity with its components,
     // releases both arrays and returns the managers and systems to their uninitialised state.
@@ -55,6 +71,8 @@ public:
 private:
     // An entity queued for removal more than once keeps only its first place in the queue.
     void DropRepeatedRemovals();
+    void DestroyAllEntities();
+    void ApplyPendingSceneChange();
 
     bool m_IsInitialized = false;
     bool m_ResizeNeeded = false;
@@ -70,6 +88,7 @@ private:
     Entity** m_Entities = nullptr;
     std::vector<Entity*> m_EntitiesToRemove;
     std::vector<Entity*> m_RemovalScratch; // sorted copy of the removal queue, kept to reuse
+    std::function<void()> m_PendingSceneChange;
 };
 
 #include "Managers/GameManager.inl"

@@ -7,6 +7,8 @@
 template <typename TScene, typename TScript>
 TScene* GameManager::CreateScene()
 {
+    if (m_Scene != nullptr)
+        UnloadScene();
     TScene* scene = new TScene();
     TScript* script = new TScript();
     m_Scene = scene;
@@ -17,4 +19,10 @@ TScene* GameManager::CreateScene()
     assert(scene != nullptr);
     assert(script != nullptr);
     return scene;
+}
+
+template <typename TScene, typename TScript>
+void GameManager::ChangeScene()
+{
+    m_PendingSceneChange = [this]() { CreateScene<TScene, TScript>(); };
 }

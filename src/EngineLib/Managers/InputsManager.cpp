@@ -159,6 +159,12 @@ void InputsManager::UnregisterEventFromKey(Key key, KeyState state)
     }
 }
 
+void InputsManager::ClearAllKeyEvents()
+{
+    for (int code = 0; code < KeyCount; ++code)
+        ClearKeyEvents(static_cast<Key>(code));
+}
+
 void InputsManager::ClearKeyEvents(Key key)
 {
     KeyEventStructure& record = GetKeyEventStructure(key);

@@ -42,6 +42,8 @@ public:
     void RegisterEventToKey(Key key, KeyState state, const std::function<void(Key)>& event);
     void UnregisterEventFromKey(Key key, KeyState state);
     void ClearKeyEvents(Key key);
+    // Every callback of every key goes: the scripts that registered them are being deleted.
+    void ClearAllKeyEvents();
     KeyEventStructure& GetKeyEventStructure(Key key);
     KeyState GetKeyState(Key key) const { return m_KeyEvents[static_cast<uint8_t>(key)].state; }
     bool IsKeyDown(Key key) const;

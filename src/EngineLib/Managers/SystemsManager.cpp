@@ -102,7 +102,7 @@ Component* SystemsManager::GetComponentByFlag(Entity* entity, uint32_t flag) con
 {
     if ((entity->componentMask & flag) == 0)
         return nullptr;
-    ComponentList* list = m_ComponentsArray[entity->index];
+    ComponentList* list = FindList(entity);
     if (list == nullptr)
         return nullptr;
     for (Component* component : *list)
@@ -111,6 +111,33 @@ Component* SystemsManager::GetComponentByFlag(Entity* entity, uint32_t flag) con
             return component;
     }
     return nullptr;
+}
+
+ComponentList*& SystemsManager::ListSlot(Entity* entity)
+{
+    if (entity->IsHandedOver())
+        return m_ComponentsArray[entity->index];
+    return m_UnplacedLists[entity];
+}
+
+ComponentList* SystemsManager::FindList(const Entity* entity) const
+{
+    if (entity->IsHandedOver())
+        return m_ComponentsArray[entity->index];
+    auto found = m_UnplacedLists.find(entity);
+    return found != m_UnplacedLists.end() ? found->second : nullptr;
+}
+
+void SystemsManager::OnEntityPlaced(Entity* entity)
+{
+    auto found = m_UnplacedLists.find(entity);
+    ComponentList* list = nullptr;
+    if (found != m_UnplacedLists.end())
+    {
+        list = found->second;
+        m_UnplacedLists.erase(found);
+    }
+    m_ComponentsArray[entity->index] = list;
 }
 
 ComponentList** SystemsManager::ResizeComponentsArray(int32_t newSizeInBytes)
@@ -165,7 +192,7 @@ void SystemsManager::NotifyEntityAdded(Entity* entity)
 
 void SystemsManager::DestroyComponents(Entity* entity)
 {
-    ComponentList*& list = m_ComponentsArray[entity->index];
+    ComponentList*& list = ListSlot(entity);
     if (list != nullptr)
     {
         for (Component* component : *list)
@@ -177,6 +204,13 @@ void SystemsManager::DestroyComponents(Entity* entity)
         delete list;
     }
     list = nullptr;
+    if (!entity->IsHandedOver())
+        m_UnplacedLists.erase(entity);
+    for (ECSystem* system : m_Systems)
+    {
+        if (system != nullptr)
+            system->OnEntityRemoved(entity);
+    }
 }
 
 void SystemsManager::SwapComponents(int32_t a, int32_t b)

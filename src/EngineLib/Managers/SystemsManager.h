@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 
 class GameManager;
 
@@ -51,6 +52,9 @@ public:
     void SwapComponents(int32_t a, int32_t b);
     void Update();
 
+    // The entity got its slot: components added before that move into it.
+    void OnEntityPlaced(Entity* entity);
+
     // The game manager's entity array moved after growth.
     void OnEntityArrayMoved(Entity** entities);
 
@@ -64,6 +68,11 @@ public:
     static void ForgetSystem(ECSystem* system);
 
 private:
+    // Where the entity's component list is kept: its slot, or, before the entity has one, a
+    // list of its own (its index would name another entity's slot).
+    ComponentList*& ListSlot(Entity* entity);
+    ComponentList* FindList(const Entity* entity) const;
+
     static SystemsManager* s_Instance;
 
     bool m_IsInitialized = false;
@@ -72,6 +81,7 @@ private:
     Entity** m_Entities = nullptr;
     ComponentList** m_ComponentsArray = nullptr;
     size_t m_ComponentsCapacity = 0;
+    std::unordered_map<const Entity*, ComponentList*> m_UnplacedLists;
 };
 
 template <typename TSystem>
@@ -97,10 +107,10 @@ T* SystemsManager::AddComponent(Entity* entity)
     }
     else
     {
-        m_ComponentsArray[entity->index] = new ComponentList();
+        ListSlot(entity) = new ComponentList();
     }
     T* component = new T();
-    m_ComponentsArray[entity->index]->push_back(component);
+    ListSlot(entity)->push_back(component);
     entity->componentMask |= T::typeFlag;
     if (ECSystem* system = m_Systems.at(MiscUtils::GetBitIndex(T::typeFlag)))
         system->OnComponentAdded(entity);

@@ -5,6 +5,8 @@
 #include "Core/Report.h"
 #include "Managers/SystemsManager.h"
 
+#include <algorithm>
+
 CameraSystem* CameraSystem::GetInstance()
 {
     static CameraSystem instance;
@@ -38,6 +40,7 @@ void CameraSystem::Uninit()
     ECSystem::Uninit();
     // The component belongs to its entity's component list, which deletes it; only forget it.
     m_ActiveCamera = nullptr;
+    m_Cameras.clear();
     m_IsInitialized = false;
 }
 
@@ -45,13 +48,26 @@ void CameraSystem::OnComponentAdded(Entity* entity)
 {
     ECSystem::OnComponentAdded(entity);
     if (CameraComponent* camera = SystemsManager::GetInstance()->GetComponent<CameraComponent>(entity))
+    {
         camera->targetEntity = entity;
+        m_Cameras.push_back(camera);
+    }
 }
 
 void CameraSystem::OnComponentRemoved(Entity*, Component* component)
 {
     if (component == m_ActiveCamera)
         m_ActiveCamera = nullptr;
+    m_Cameras.erase(std::remove(m_Cameras.begin(), m_Cameras.end(), component), m_Cameras.end());
+}
+
+void CameraSystem::OnEntityRemoved(Entity* entity)
+{
+    for (CameraComponent* camera : m_Cameras)
+    {
+        if (camera->targetEntity == entity)
+            camera->targetEntity = nullptr;
+    }
 }
 
 void CameraSystem::Update()

@@ -2,6 +2,8 @@
 
 #include "Systems/ECSystem.h"
 
+#include <vector>
+
 struct CameraComponent;
 struct Entity;
 
@@ -20,6 +22,8 @@ public:
     void Update() override;
     void OnComponentAdded(Entity* entity) override;
     void OnComponentRemoved(Entity* entity, Component* component) override;
+    // Cameras that follow the entity stop following: their target is gone.
+    void OnEntityRemoved(Entity* entity) override;
 
     void SetActiveCamera(CameraComponent* camera) { m_ActiveCamera = camera; }
     CameraComponent* GetActiveCamera() const { return m_ActiveCamera; }
@@ -27,4 +31,6 @@ public:
 private:
     bool m_IsInitialized = false;
     CameraComponent* m_ActiveCamera = nullptr;
+    // Every camera component alive, so that a removed entity is forgotten as a target.
+    std::vector<CameraComponent*> m_Cameras;
 };

@@ -49,6 +49,10 @@ void ECSystem::OnComponentRemoved(Entity*, Component*)
 {
 }
 
+void ECSystem::OnEntityRemoved(Entity*)
+{
+}
+
 void ECSystem::OnArraysMoved(Entity** entities, ComponentList** components)
 {
     if (m_Entities == nullptr && m_Components == nullptr)

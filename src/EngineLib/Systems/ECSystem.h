@@ -22,6 +22,9 @@ public:
     virtual void OnComponentAdded(Entity* entity);
     // Called before a component this system serves is deleted with its entity.
     virtual void OnComponentRemoved(Entity* entity, Component* component);
+    // Called for every entity about to be deleted, after its components went: a system that keeps
+    // pointers to entities forgets this one.
+    virtual void OnEntityRemoved(Entity* entity);
 
     // New addresses of the arrays after they grew; only systems already started take them.
     void OnArraysMoved(Entity** entities, ComponentList** components);

@@ -45,7 +45,12 @@ void ScriptsSystem::Start(Entity** entities, ComponentList** components)
 {
     ECSystem::Start(entities, components);
     Scene* scene = GameManager::GetInstance()->GetScene();
-    m_SceneScript = scene != nullptr ? scene->GetScript() : nullptr;
+    StartSceneScript(scene != nullptr ? scene->GetScript() : nullptr);
+}
+
+void ScriptsSystem::StartSceneScript(Script* sceneScript)
+{
+    m_SceneScript = sceneScript;
     if (m_SceneScript != nullptr)
         m_SceneScript->Start();
 }

@@ -20,6 +20,10 @@ public:
     void OnEntityAdded(Entity* entity) override;
     void Update() override;
 
+    // A new scene replaced the old one while the loop runs: its script becomes the scene script
+    // and starts (null: no scene script until then).
+    void StartSceneScript(Script* sceneScript);
+
 private:
     bool m_IsInitialized = false;
     Script* m_SceneScript = nullptr;

@@ -103,6 +103,24 @@ TEST_F(SystemsManagerTest, ColliderLookupsAreTypedByShape)
     EXPECT_EQ(b->size, glm::vec3(1.0f, 1.0f, 1.0f));
 }
 
+// A scene may give an entity its components before handing it to the game manager: they must not
+// land in the slot of the entity that index 0 names, nor be lost.
+TEST_F(SystemsManagerTest, ComponentsAddedBeforeHandOverStayWithTheirEntity)
+{
+    Entity* first = Spawn();
+    HealthComponent* firstHealth = systems->AddComponent<HealthComponent>(first);
+    game->Update();
+
+    Entity* second = new Entity();
+    HealthComponent* secondHealth = systems->AddComponent<HealthComponent>(second);
+    EXPECT_EQ(systems->GetComponent<HealthComponent>(second), secondHealth);
+    game->AddEntity(second);
+    game->Update();
+    EXPECT_EQ(systems->GetComponent<HealthComponent>(first), firstHealth);
+    EXPECT_EQ(systems->GetComponent<HealthComponent>(second), secondHealth);
+    EXPECT_NE(firstHealth, secondHealth);
+}
+
 using SystemsManagerDeathTest = EngineFixture;
 
 TEST_F(SystemsManagerDeathTest, AddingASecondColliderShapeIsReported)

@@ -1,0 +1,76 @@
+#include "CourseScene.h"
+
+#include "CourseItems.h"
+#include "RunnerScript.h"
+
+#include "Components/CameraComponent.h"
+#include "Components/CollisionComponents.h"
+#include "Components/HealthComponent.h"
+#include "Core/Entity.h"
+#include "Core/Transform.h"
+#include "Managers/DirectXWindowManager.h"
+#include "Managers/GameManager.h"
+#include "Managers/SystemsManager.h"
+#include "Systems/CameraSystem.h"
+
+void CourseScene::Init(GameManager* gameManager)
+{
+    Scene::Init(gameManager);
+    SystemsManager* systems = SystemsManager::GetInstance();
+
+    // The engine's box mesh spans -1 to 1: an entity of scale s is 2 s wide.
+    Spawn(GeometryType::Box, {0.0f, -0.1f, m_Layout.goal.z / 2.0f}, {5.0f, 0.1f, m_Layout.goal.z / 2.0f + 4.0f});
+
+    m_Player = Spawn(GeometryType::Box, {0.0f, 1.0f, 0.0f}, {0.5f, 0.5f, 0.5f});
+    m_Player->AttachScript<RunnerScript>();
+    systems->AddComponent<HealthComponent>(m_Player);
+    auto* body = systems->AddComponent<AABBCollisionComponent>(m_Player);
+    body->bodyType = CollisionBodyType::Dynamic;
+    body->size = {1.0f, 1.0f, 1.0f};
+    // Looking down a little: the follow camera takes the player's rotation and sits above it.
+    m_Player->transform->SetLocalRotation(20.0f, 0.0f, 0.0f);
+    auto* camera = systems->AddComponent<CameraComponent>(m_Player);
+    camera->followDistance = 8.0f;
+    camera->isFollowing = true;
+    CameraSystem::GetInstance()->SetActiveCamera(camera);
+
+    for (const glm::vec3& position : m_Layout.pillars)
+    {
+        Entity* pillar = Spawn(GeometryType::Box, position, {0.5f, 3.0f, 0.5f});
+        pillar->transform->SetLocalRotation(0.0f, 45.0f, 0.0f);
+        auto* collider = systems->AddComponent<OBBCollisionComponent>(pillar);
+        collider->bodyType = CollisionBodyType::Static;
+        collider->size = {1.0f, 6.0f, 1.0f};
+    }
+    for (const glm::vec3& position : m_Layout.pickups)
+    {
+        Entity* pickup = Spawn(GeometryType::PyramidSquare, position, {0.4f, 0.4f, 0.4f});
+        pickup->AttachScript<PickupScript>();
+        auto* collider = systems->AddComponent<SphereCollisionComponent>(pickup);
+        collider->bodyType = CollisionBodyType::Static;
+        collider->radius = 0.5f;
+    }
+    for (const glm::vec3& position : m_Layout.hazards)
+    {
+        Entity* hazard = Spawn(GeometryType::PyramidTriangle, position, {0.6f, 0.6f, 0.6f});
+        hazard->AttachScript<HazardScript>();
+        auto* collider = systems->AddComponent<AABBCollisionComponent>(hazard);
+        collider->bodyType = CollisionBodyType::Static;
+        collider->size = {1.2f, 1.2f, 1.2f};
+    }
+    Entity* goal = Spawn(GeometryType::Box, m_Layout.goal, {2.0f, 1.0f, 0.25f});
+    goal->AttachScript<GoalScript>();
+    auto* collider = systems->AddComponent<AABBCollisionComponent>(goal);
+    collider->bodyType = CollisionBodyType::Static;
+    collider->size = {4.0f, 2.0f, 0.5f};
+}
+
+Entity* CourseScene::Spawn(GeometryType mesh, const glm::vec3& position, const glm::vec3& scale)
+{
+    Entity* entity = new Entity();
+    m_GameManager->AddEntity(entity);
+    entity->transform->SetPosition(position);
+    entity->transform->SetScale(scale);
+    DirectXWindowManager::GetInstance()->BuildRenderItems(mesh, entity);
+    return entity;
+}

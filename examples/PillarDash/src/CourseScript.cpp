@@ -1,0 +1,66 @@
+#include "CourseScript.h"
+
+#include "PillarDash.h"
+
+#include "Components/HealthComponent.h"
+#include "Core/Console.h"
+#include "Managers/GameManager.h"
+#include "Managers/SystemsManager.h"
+
+#include <string>
+
+namespace
+{
+constexpr int kLevelCount = 2;
+
+std::string Level(const CourseScene& scene)
+{
+    return "level " + std::to_string(scene.GetLayout().number);
+}
+} // namespace
+
+CourseScript* CourseScript::Current()
+{
+    Scene* scene = GameManager::GetInstance()->GetScene();
+    return scene != nullptr ? static_cast<CourseScript*>(scene->GetScript()) : nullptr;
+}
+
+void CourseScript::Start()
+{
+    Console::Out("[GAME] Start of " + Level(*m_Scene) + ": " +
+                 std::to_string(m_Scene->GetLayout().pickups.size()) + " pickups, then the goal\n");
+}
+
+void CourseScript::Update()
+{
+    if (m_RoundOver)
+        return;
+    const int number = m_Scene->GetLayout().number;
+    HealthComponent* health = SystemsManager::GetInstance()->GetComponent<HealthComponent>(GetPlayer());
+    if (health != nullptr && health->isDead)
+    {
+        m_RoundOver = true;
+        Console::Out("[GAME] Player down: " + Level(*m_Scene) + " starts again\n");
+        LoadLevel(number);
+    }
+    else if (m_GoalReached)
+    {
+        m_RoundOver = true;
+        Console::Out("[GAME] Goal reached: " + Level(*m_Scene) + " done with " + std::to_string(m_Collected) +
+                     " of " + std::to_string(m_Scene->GetLayout().pickups.size()) + " pickups\n");
+        LoadLevel(number % kLevelCount + 1);
+    }
+}
+
+void CourseScript::OnPickupCollected()
+{
+    ++m_Collected;
+    Console::Out("[GAME] Pickup " + std::to_string(m_Collected) + " of " +
+                 std::to_string(m_Scene->GetLayout().pickups.size()) + "\n");
+}
+
+void CourseScript::OnHazardHit()
+{
+    HealthComponent* health = SystemsManager::GetInstance()->GetComponent<HealthComponent>(GetPlayer());
+    Console::Out("[GAME] Hazard hit: health " + std::to_string(static_cast<int>(health->health)) + "\n");
+}

@@ -1,0 +1,23 @@
+#include "PillarDash.h"
+
+#include "CourseScene.h"
+#include "CourseScript.h"
+
+#include "Managers/GameManager.h"
+
+void StartPillarDash(ApplicationManager*)
+{
+    GameManager* game = GameManager::GetInstance();
+    game->Init();
+    game->CreateScene<LevelOne, CourseScript>();
+    game->Run();
+}
+
+void LoadLevel(int number)
+{
+    GameManager* game = GameManager::GetInstance();
+    if (number == 2)
+        game->ChangeScene<LevelTwo, CourseScript>();
+    else
+        game->ChangeScene<LevelOne, CourseScript>();
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+class ApplicationManager;
+
+// The game's start-up: the first level, then the main loop.
+void StartPillarDash(ApplicationManager* app);
+
+// Replaces the running level with level `number` at the next frame (1 after the last one).
+void LoadLevel(int number);
