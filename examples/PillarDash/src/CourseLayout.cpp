@@ -8,8 +8,8 @@ std::vector<glm::vec3> PillarRows(float length)
     std::vector<glm::vec3> pillars;
     for (float z = 2.0f; z <= length; z += 4.0f)
     {
-        pillars.emplace_back(-3.5f, 3.0f, z);
-        pillars.emplace_back(3.5f, 3.0f, z);
+        pillars.emplace_back(-3.5f, 1.0f, z);
+        pillars.emplace_back(3.5f, 1.0f, z);
     }
     return pillars;
 }

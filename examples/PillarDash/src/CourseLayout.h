@@ -9,7 +9,10 @@
 struct CourseLayout
 {
     int number;
-    std::vector<glm::vec3> pillars; // turned 45 degrees: oriented-box colliders
+    // Turned 45 degrees: oriented-box colliders. Their centres stand at the player's height (they
+    // reach below the ground): the box-against-turned-box test pushes along the world axis
+    // closest to the line between the centres.
+    std::vector<glm::vec3> pillars;
     std::vector<glm::vec3> pickups; // sphere colliders
     std::vector<glm::vec3> hazards; // axis-aligned box colliders
     glm::vec3 goal;

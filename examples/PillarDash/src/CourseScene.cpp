@@ -18,7 +18,8 @@ void CourseScene::Init(GameManager* gameManager)
     Scene::Init(gameManager);
     SystemsManager* systems = SystemsManager::GetInstance();
 
-    // The engine's box mesh spans -1 to 1: an entity of scale s is 2 s wide.
+    // Everything is drawn with the engine's box mesh, which spans -1 to 1: an entity of scale s
+    // is 2 s wide.
     Spawn(GeometryType::Box, {0.0f, -0.1f, m_Layout.goal.z / 2.0f}, {5.0f, 0.1f, m_Layout.goal.z / 2.0f + 4.0f});
 
     m_Player = Spawn(GeometryType::Box, {0.0f, 1.0f, 0.0f}, {0.5f, 0.5f, 0.5f});
@@ -44,7 +45,9 @@ void CourseScene::Init(GameManager* gameManager)
     }
     for (const glm::vec3& position : m_Layout.pickups)
     {
-        Entity* pickup = Spawn(GeometryType::PyramidSquare, position, {0.4f, 0.4f, 0.4f});
+        Entity* pickup = Spawn(GeometryType::Box, position, {0.3f, 0.3f, 0.3f});
+        // Turned on two axes, a small box reads as a gem.
+        pickup->transform->SetLocalRotation(45.0f, 45.0f, 0.0f);
         pickup->AttachScript<PickupScript>();
         auto* collider = systems->AddComponent<SphereCollisionComponent>(pickup);
         collider->bodyType = CollisionBodyType::Static;
@@ -52,11 +55,11 @@ void CourseScene::Init(GameManager* gameManager)
     }
     for (const glm::vec3& position : m_Layout.hazards)
     {
-        Entity* hazard = Spawn(GeometryType::PyramidTriangle, position, {0.6f, 0.6f, 0.6f});
+        Entity* hazard = Spawn(GeometryType::Box, position, {0.6f, 0.3f, 0.6f});
         hazard->AttachScript<HazardScript>();
         auto* collider = systems->AddComponent<AABBCollisionComponent>(hazard);
         collider->bodyType = CollisionBodyType::Static;
-        collider->size = {1.2f, 1.2f, 1.2f};
+        collider->size = {1.2f, 0.6f, 1.2f};
     }
     Entity* goal = Spawn(GeometryType::Box, m_Layout.goal, {2.0f, 1.0f, 0.25f});
     goal->AttachScript<GoalScript>();
