@@ -3,7 +3,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libglm-dev
                 g++-mingw-w64-x86-64-posix directx-headers-dev)
 RUN_PACKAGES=(wine wine64 mesa-vulkan-drivers xvfb xdotool imagemagick x11-utils openbox wmctrl python3)
 # The MSVC-mode compile check parses the Windows build with clang.
-TEST_PACKAGES=(clang)
+TEST_PACKAGES=(clang python3-yaml)
 
 ensure_packages() {
     local missing=()

@@ -183,10 +183,11 @@ class Display:
 class Engine:
     """One run of Engine.exe with its standard output and error captured to files."""
 
-    def __init__(self, display, build_dir, workdir=None, args=(), exe=None, log=None, env=None):
+    def __init__(self, display, build_dir, workdir=None, args=(), exe=None, log=None, env=None, title="Engine"):
         self.display = display
         self.build_dir = Path(build_dir).resolve()
         self.exe = Path(exe) if exe else self.build_dir / "Engine.exe"
+        self.title = title
         self.workdir = Path(workdir) if workdir else self.build_dir
         self.args = list(args)
         self.extra_env = dict(env or {})
@@ -248,10 +249,10 @@ class Engine:
     def wait_window(self, timeout=30, hide_console=True):
         def find():
             self._check_alive()
-            r = self.display.tool("xdotool", "search", "--onlyvisible", "--name", "^Engine$", check=False)
+            r = self.display.tool("xdotool", "search", "--onlyvisible", "--name", f"^{self.title}$", check=False)
             ids = r.stdout.split()
             return ids[0] if ids else None
-        self.window = wait_until(find, timeout, interval=0.2, what="the window titled Engine")
+        self.window = wait_until(find, timeout, interval=0.2, what=f"the window titled {self.title}")
         if hide_console:
             self.hide_console()
         return self.window
@@ -280,7 +281,7 @@ class Engine:
         self.wait_for_output(lambda e: e.frames_drawn() >= start + count, timeout, what=f"{count} frames")
 
     def console_windows(self):
-        r = self.display.tool("xdotool", "search", "--onlyvisible", "--name", r"Engine\.exe$", check=False)
+        r = self.display.tool("xdotool", "search", "--onlyvisible", "--name", f"{self.exe.stem}\\.exe$", check=False)
         return r.stdout.split()
 
     def capture(self, path=None):
@@ -294,6 +295,14 @@ class Engine:
     def close(self):
         # The window manager's close: WM_DELETE_WINDOW, which Wine turns into WM_CLOSE.
         self.display.tool("wmctrl", "-i", "-c", self.window)
+
+
+def resident_kb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise HarnessError(f"no VmRSS for process {pid}")
 
 
 def pixels(png):

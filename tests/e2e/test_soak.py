@@ -7,21 +7,13 @@ import os
 import random
 import time
 
-from harness import EngineTestCase, HarnessError
+from harness import EngineTestCase, resident_kb
 
 SECONDS = float(os.environ.get("ENGINE_SOAK_SECONDS", "60"))
 WARM_UP = min(15.0, SECONDS / 4)
 # Growth allowed after the warm-up (seen: about 3 MB); leaking the size-dependent buffers of each
 # resize (2.7 MB at 720 × 480) would pass it within a few resizes.
 ALLOWED_GROWTH_KB = 8192
-
-
-def resident_kb(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    raise HarnessError(f"no VmRSS for process {pid}")
 
 
 class SoakTest(EngineTestCase):
