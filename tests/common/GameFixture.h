@@ -1,12 +1,11 @@
 #pragma once
 
-#include "common/HeadlessWindowFixture.h"
-
 #include "Managers/GameManager.h"
 #include "Managers/Key.h"
 #include "Managers/SystemsManager.h"
 #include "Platform/HeadlessPlatform.h"
 #include "Scenes/Scene.h"
+#include "common/HeadlessWindowFixture.h"
 
 // A headless window and renderer plus an initialised game manager, driven frame by frame as the
 // main loop drives it. The game's first scene is created by the test (Start), everything is torn
@@ -33,8 +32,7 @@ protected:
     }
 
     // Creates the first scene and does what Run does before its loop.
-    template <typename TScene, typename TScript>
-    TScene* Start()
+    template <typename TScene, typename TScript> TScene* Start()
     {
         TScene* scene = game->CreateScene<TScene, TScript>();
         game->GetTimer().Reset();
@@ -51,7 +49,10 @@ protected:
         }
     }
 
-    static void Hold(Zelk::Key key, bool down) { HeadlessPlatform::Get().keyDown[static_cast<int>(key)] = down; }
+    static void Hold(Zelk::Key key, bool down)
+    {
+        HeadlessPlatform::Get().keyDown[static_cast<int>(key)] = down;
+    }
 
     GameManager* game = nullptr;
     SystemsManager* systems = nullptr;

@@ -1,8 +1,7 @@
 #include "CourseItems.h"
 
-#include "CourseScript.h"
-
 #include "Core/Entity.h"
+#include "CourseScript.h"
 #include "Managers/GameManager.h"
 #include "Systems/HealthSystem.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <glm/vec3.hpp>
-
 #include <vector>
 
 // Where one level's objects stand. The course runs along +z from the player's start at the

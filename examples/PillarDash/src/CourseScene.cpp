@@ -1,16 +1,15 @@
 #include "CourseScene.h"
 
-#include "CourseItems.h"
-#include "RunnerScript.h"
-
 #include "Components/CameraComponent.h"
 #include "Components/CollisionComponents.h"
 #include "Components/HealthComponent.h"
 #include "Core/Entity.h"
 #include "Core/Transform.h"
+#include "CourseItems.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/GameManager.h"
 #include "Managers/SystemsManager.h"
+#include "RunnerScript.h"
 #include "Systems/CameraSystem.h"
 
 void CourseScene::Init(GameManager* gameManager)
@@ -20,7 +19,8 @@ void CourseScene::Init(GameManager* gameManager)
 
     // Everything is drawn with the engine's box mesh, which spans -1 to 1: an entity of scale s
     // is 2 s wide.
-    Spawn(GeometryType::Box, {0.0f, -0.1f, m_Layout.goal.z / 2.0f}, {5.0f, 0.1f, m_Layout.goal.z / 2.0f + 4.0f});
+    Spawn(GeometryType::Box, {0.0f, -0.1f, m_Layout.goal.z / 2.0f},
+          {5.0f, 0.1f, m_Layout.goal.z / 2.0f + 4.0f});
 
     m_Player = Spawn(GeometryType::Box, {0.0f, 1.0f, 0.0f}, {0.5f, 0.5f, 0.5f});
     m_Player->AttachScript<RunnerScript>();

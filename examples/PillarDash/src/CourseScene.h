@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CourseLayout.h"
-
 #include "DXEncaps/GeometryType.h"
 #include "Scenes/Scene.h"
 

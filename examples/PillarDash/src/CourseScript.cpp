@@ -1,11 +1,10 @@
 #include "CourseScript.h"
 
-#include "PillarDash.h"
-
 #include "Components/HealthComponent.h"
 #include "Core/Console.h"
 #include "Managers/GameManager.h"
 #include "Managers/SystemsManager.h"
+#include "PillarDash.h"
 
 #include <string>
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "CourseScene.h"
-
 #include "Core/Script.h"
+#include "CourseScene.h"
 
 // Runs one round of a level: counts what the player collects and ends the round, with the next
 // level when the player reaches the goal, or with the same level again when the player is down.

@@ -1,6 +1,5 @@
-#include "PillarDash.h"
-
 #include "Managers/ApplicationMain.h"
+#include "PillarDash.h"
 
 #include <windows.h>
 

@@ -2,7 +2,6 @@
 
 #include "CourseScene.h"
 #include "CourseScript.h"
-
 #include "Managers/GameManager.h"
 
 void StartPillarDash(ApplicationManager*)

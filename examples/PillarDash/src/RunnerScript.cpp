@@ -30,12 +30,22 @@ void RunnerScript::OnMovementKey(Zelk::Key key)
     glm::vec3 direction(0.0f);
     switch (key)
     {
-    case Zelk::Key::Z: direction = {0.0f, 0.0f, 1.0f}; break;
-    case Zelk::Key::S: direction = {0.0f, 0.0f, -1.0f}; break;
-    case Zelk::Key::Q: direction = {-1.0f, 0.0f, 0.0f}; break;
-    case Zelk::Key::D: direction = {1.0f, 0.0f, 0.0f}; break;
-    default: return;
+    case Zelk::Key::Z:
+        direction = {0.0f, 0.0f, 1.0f};
+        break;
+    case Zelk::Key::S:
+        direction = {0.0f, 0.0f, -1.0f};
+        break;
+    case Zelk::Key::Q:
+        direction = {-1.0f, 0.0f, 0.0f};
+        break;
+    case Zelk::Key::D:
+        direction = {1.0f, 0.0f, 0.0f};
+        break;
+    default:
+        return;
     }
     Transform* transform = m_Entity->transform;
-    transform->SetPosition(transform->GetPosition() + direction * Speed * GameManager::GetInstance()->GetDeltaTime());
+    transform->SetPosition(transform->GetPosition() +
+                           direction * Speed * GameManager::GetInstance()->GetDeltaTime());
 }

@@ -8,11 +8,11 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
-
 #include <exception>
 #include <string>
 #include <vector>
+
+#include <windows.h>
 
 namespace
 {

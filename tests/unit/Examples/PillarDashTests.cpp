@@ -1,17 +1,15 @@
-#include "common/GameFixture.h"
-
-#include "CourseItems.h"
-#include "CourseScene.h"
-#include "CourseScript.h"
-#include "RunnerScript.h"
-
 #include "Components/CameraComponent.h"
 #include "Components/CollisionComponents.h"
 #include "Components/HealthComponent.h"
 #include "Core/Console.h"
 #include "Core/Entity.h"
 #include "Core/Transform.h"
+#include "CourseItems.h"
+#include "CourseScene.h"
+#include "CourseScript.h"
+#include "RunnerScript.h"
 #include "Systems/CameraSystem.h"
+#include "common/GameFixture.h"
 
 #include <sstream>
 #include <string>
@@ -101,7 +99,8 @@ TEST_F(PillarDashTest, HealthAtZeroRestartsTheLevelAgainAndAgain)
     GameLines();
     for (int round = 0; round < 5; ++round)
     {
-        const std::vector<std::string> lines = RunForwardUntil("[GAME] Start of level 2: 2 pickups, then the goal");
+        const std::vector<std::string> lines =
+            RunForwardUntil("[GAME] Start of level 2: 2 pickups, then the goal");
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(lines[lines.size() - 2], "[GAME] Player down: level 2 starts again");
         EXPECT_EQ(lines[lines.size() - 3], "[GAME] Hazard hit: health 0");

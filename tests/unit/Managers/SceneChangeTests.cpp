@@ -1,6 +1,3 @@
-#include "common/GameFixture.h"
-#include "common/RecordingScripts.h"
-
 #include "Components/CameraComponent.h"
 #include "Components/CollisionComponents.h"
 #include "Components/HealthComponent.h"
@@ -8,6 +5,8 @@
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/InputsManager.h"
 #include "Systems/CameraSystem.h"
+#include "common/GameFixture.h"
+#include "common/RecordingScripts.h"
 
 #include <string>
 
@@ -35,7 +34,8 @@ struct CountedScript : EntityScript
     void Start() override
     {
         Record(m_Name + ".Start");
-        InputsManager::GetInstance()->RegisterEventToKey(Key::Z, KeyState::Held, [this](Key) { ++m_Presses; });
+        InputsManager::GetInstance()->RegisterEventToKey(Key::Z, KeyState::Held,
+                                                         [this](Key) { ++m_Presses; });
     }
     void Update() override {}
     void OnDestroy() override { Record(m_Name + ".OnDestroy"); }
@@ -46,8 +46,7 @@ struct CountedScript : EntityScript
 
 // A scene of two entities with every kind of component, a render item each and a following
 // camera; "level" tells the two apart in the log.
-template <int Level>
-class LevelScene : public Scene
+template <int Level> class LevelScene : public Scene
 {
 public:
     LevelScene() { ++g_ScenesAlive; }
@@ -77,8 +76,7 @@ public:
     }
 };
 
-template <int Level>
-struct LevelScript : SceneScript<LevelScene<Level>>
+template <int Level> struct LevelScript : SceneScript<LevelScene<Level>>
 {
     LevelScript() { ++g_SceneScriptsAlive; }
     ~LevelScript() override { --g_SceneScriptsAlive; }
@@ -126,8 +124,8 @@ TEST_F(SceneChangeTest, OldWorldGoesAtTheFrameBoundaryThenTheNewSceneStarts)
     log.calls.clear();
 
     Frames(1);
-    const std::vector<std::string> expected = {"L1e0.OnDestroy", "L1e1.OnDestroy", "L2.Start", "L2e0.Start",
-                                               "L2e1.Start", "L2.ChangeRequested"};
+    const std::vector<std::string> expected = {"L1e0.OnDestroy", "L1e1.OnDestroy", "L2.Start",
+                                               "L2e0.Start",     "L2e1.Start",     "L2.ChangeRequested"};
     EXPECT_EQ(log.calls, expected);
     EXPECT_EQ(g_ScenesAlive, 1);
     EXPECT_EQ(g_SceneScriptsAlive, 1) << "the old scene's script is deleted with it";
