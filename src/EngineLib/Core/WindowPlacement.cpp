@@ -98,3 +98,28 @@ ScreenRect PlaceBeside(const ScreenRect& keepClear, int32_t width, int32_t heigh
     }
     return best;
 }
+
+bool IsMovableConsoleWindow(WindowHandle console)
+{
+    return console != nullptr && Platform::IsWindowVisible(console) &&
+           Platform::GetWindowProcessId(console) == Platform::GetCurrentProcessId();
+}
+
+void PlaceConsoleBeside(WindowHandle game)
+{
+    const WindowHandle console = Platform::GetConsoleWindow();
+    if (game == nullptr || !IsMovableConsoleWindow(console))
+        return;
+    ScreenRect gameRect, consoleRect, work;
+    if (!Platform::GetWindowRect(game, gameRect) || !Platform::GetWindowRect(console, consoleRect) ||
+        !Platform::GetWorkArea(game, work))
+        return;
+    // A console narrower than about 30 columns or shorter than about 8 lines is no use.
+    const ScreenRect place = PlaceBeside(gameRect, consoleRect.Width(), consoleRect.Height(), work, 240, 120);
+    Platform::PlaceWindowBehind(console, game, place);
+    // The console was shown last, so a window manager gave it the focus and put it on top; it may
+    // refuse a plain activation request, but it treats a window shown again as new.
+    Platform::ShowWindow(game, false);
+    Platform::ShowWindow(game, true);
+    Platform::SetForegroundWindow(game);
+}

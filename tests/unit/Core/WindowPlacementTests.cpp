@@ -1,6 +1,10 @@
 #include "Core/WindowPlacement.h"
 
+#include "Platform/HeadlessPlatform.h"
+
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -45,5 +49,65 @@ TEST(WindowPlacementTest, KeepsTheWindowOffTheGameAsFarAsTheScreenAllows)
         EXPECT_EQ(r.right, c.expected.right) << c.name;
         EXPECT_EQ(r.bottom, c.expected.bottom) << c.name;
     }
+}
+
+char GameWindow;
+char ConsoleWindow;
+
+struct ConsoleCase
+{
+    const char* name;
+    WindowHandle console;
+    bool visible;
+    uint32_t process;
+    bool moved; // beside the game, which is then shown again in front
+};
+
+// A console window of this process is moved and the game shown again in front; anything else (no
+// console, a hidden one, the pseudo-window of a console that Windows Terminal hosts) is left alone,
+// and so is the game.
+const ConsoleCase ConsoleCases[] = {
+    {"a visible console window of this process", &ConsoleWindow, true, HeadlessPlatform::ThisProcess, true},
+    {"a pseudo-window of another process", &ConsoleWindow, true, HeadlessPlatform::ThisProcess + 1, false},
+    {"a hidden window of this process", &ConsoleWindow, false, HeadlessPlatform::ThisProcess, false},
+    {"a hidden window of another process", &ConsoleWindow, false, 0, false},
+    {"no console window", nullptr, true, HeadlessPlatform::ThisProcess, false},
+};
+
+TEST(ConsolePlacementTest, MovesOnlyAVisibleConsoleWindowOfThisProcess)
+{
+    for (const ConsoleCase& c : ConsoleCases)
+    {
+        SCOPED_TRACE(c.name);
+        HeadlessPlatform::Reset();
+        HeadlessPlatform::State& platform = HeadlessPlatform::Get();
+        platform.consoleWindow = c.console;
+        platform.consoleVisible = c.visible;
+        platform.consoleProcess = c.process;
+        platform.consoleRect = {100, 100, 758, 505};
+        platform.gameRect = {0, 0, 730, 520};
+        platform.workArea = {0, 0, 1920, 1040};
+
+        EXPECT_EQ(IsMovableConsoleWindow(c.console), c.moved);
+        PlaceConsoleBeside(&GameWindow);
+
+        std::vector<std::string> calls;
+        for (const HeadlessPlatform::State::WindowCall& call : platform.windowCalls)
+            calls.push_back(call.what + (call.window == &GameWindow ? std::string(" game") : std::string(" console")));
+        if (!c.moved)
+        {
+            EXPECT_TRUE(calls.empty());
+            continue;
+        }
+        EXPECT_EQ(calls, (std::vector<std::string>{"place console", "hide game", "show game", "foreground game"}));
+        const HeadlessPlatform::State::WindowCall& place = platform.windowCalls.front();
+        EXPECT_EQ(place.above, &GameWindow);
+        EXPECT_EQ(place.bounds.left, 730);
+        EXPECT_EQ(place.bounds.top, 0);
+        EXPECT_EQ(place.bounds.right, 1388);
+        EXPECT_EQ(place.bounds.bottom, 405);
+        EXPECT_TRUE(Platform::IsForegroundWindow(&GameWindow));
+    }
+    HeadlessPlatform::Reset();
 }
 } // namespace
