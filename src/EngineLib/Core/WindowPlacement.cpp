@@ -101,8 +101,15 @@ ScreenRect PlaceBeside(const ScreenRect& keepClear, int32_t width, int32_t heigh
 
 bool IsMovableConsoleWindow(WindowHandle console)
 {
-    return console != nullptr && Platform::IsWindowVisible(console) &&
-           Platform::GetWindowProcessId(console) == Platform::GetCurrentProcessId();
+    if (console == nullptr || !Platform::IsWindowVisible(console))
+        return false;
+    // Windows' own console host reports the console's process as its window's.
+    if (Platform::GetWindowProcessId(console) == Platform::GetCurrentProcessId())
+        return true;
+    // Wine's console host keeps its window, a real one on screen; the pseudo-window of a console
+    // that Windows Terminal hosts has no area.
+    ScreenRect bounds;
+    return Platform::GetWindowRect(console, bounds) && bounds.Width() > 0 && bounds.Height() > 0;
 }
 
 void PlaceConsoleBeside(WindowHandle game)

@@ -11,8 +11,10 @@
 ScreenRect PlaceBeside(const ScreenRect& keepClear, int32_t width, int32_t height, const ScreenRect& area,
                        int32_t minWidth, int32_t minHeight);
 
-// Whether the console's window is one this program can move: a visible window of this process. Where
-// Windows Terminal hosts the console it is a pseudo-window that belongs to no visible window here.
+// Whether the console's window is one this program can move: a visible window of this process, or a
+// visible window of another process (the console host) that has an area on screen. Where Windows
+// Terminal hosts the console it is a pseudo-window that belongs to no visible window here, and
+// moving it does nothing.
 bool IsMovableConsoleWindow(WindowHandle console);
 
 // Moves the console window off the game's (beside it where the screen has room, behind it where it

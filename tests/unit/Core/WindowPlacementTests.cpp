@@ -60,18 +60,26 @@ struct ConsoleCase
     WindowHandle console;
     bool visible;
     uint32_t process;
+    ScreenRect bounds;
     bool moved; // beside the game, which is then shown again in front
 };
 
-// A console window of this process is moved and the game shown again in front; anything else (no
-// console, a hidden one, the pseudo-window of a console that Windows Terminal hosts) is left alone,
-// and so is the game.
+constexpr uint32_t OtherProcess = HeadlessPlatform::ThisProcess + 1;
+// A 658 x 405 console window where the system opened it.
+constexpr ScreenRect OpenedAt{100, 100, 758, 505};
+
+// A console window that shows on screen is moved and the game shown again in front; anything else
+// (no console, a hidden one, the pseudo-window of a console that Windows Terminal hosts) is left
+// alone, and so is the game.
 const ConsoleCase ConsoleCases[] = {
-    {"a visible console window of this process", &ConsoleWindow, true, HeadlessPlatform::ThisProcess, true},
-    {"a pseudo-window of another process", &ConsoleWindow, true, HeadlessPlatform::ThisProcess + 1, false},
-    {"a hidden window of this process", &ConsoleWindow, false, HeadlessPlatform::ThisProcess, false},
-    {"a hidden window of another process", &ConsoleWindow, false, 0, false},
-    {"no console window", nullptr, true, HeadlessPlatform::ThisProcess, false},
+    {"a visible window of this process", &ConsoleWindow, true, HeadlessPlatform::ThisProcess, OpenedAt, true},
+    {"a visible window of the console host (Wine)", &ConsoleWindow, true, OtherProcess, OpenedAt, true},
+    {"a pseudo-window of another process", &ConsoleWindow, true, OtherProcess, {0, 0, 0, 0}, false},
+    {"a hidden pseudo-window of another process", &ConsoleWindow, false, OtherProcess, {0, 0, 0, 0}, false},
+    {"a hidden window of this process", &ConsoleWindow, false, HeadlessPlatform::ThisProcess, OpenedAt, false},
+    {"a hidden window of another process", &ConsoleWindow, false, OtherProcess, OpenedAt, false},
+    {"a window whose process cannot be told, without area", &ConsoleWindow, true, 0, {50, 50, 50, 50}, false},
+    {"no console window", nullptr, true, HeadlessPlatform::ThisProcess, OpenedAt, false},
 };
 
 TEST(ConsolePlacementTest, MovesOnlyAVisibleConsoleWindowOfThisProcess)
@@ -84,7 +92,7 @@ TEST(ConsolePlacementTest, MovesOnlyAVisibleConsoleWindowOfThisProcess)
         platform.consoleWindow = c.console;
         platform.consoleVisible = c.visible;
         platform.consoleProcess = c.process;
-        platform.consoleRect = {100, 100, 758, 505};
+        platform.consoleRect = c.bounds;
         platform.gameRect = {0, 0, 730, 520};
         platform.workArea = {0, 0, 1920, 1040};
 
