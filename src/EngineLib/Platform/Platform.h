@@ -105,8 +105,8 @@ struct FileStamp
 // For watching a file for changes (live shader editing). Allocates nothing; `exists` is false when
 // the file cannot be found.
 FileStamp GetFileStamp(const wchar_t* path);
-// Opens the file for reading, as any reader that lets others read, write and delete, and reads it
-// through without keeping anything. False when it cannot be opened or read: a program that shares
-// no reading holds it (an editor saving, a virus scanner), a region is locked, or it is gone.
+// Opens the file for reading as the shader compiler does, letting others read but not write, and
+// reads it through without keeping anything. False when it cannot be opened or read: another
+// program holds it (an editor writing it, a virus scanner), a region is locked, or it is gone.
 bool IsFileReadable(const wchar_t* path);
 } // namespace Platform

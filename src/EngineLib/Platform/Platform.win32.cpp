@@ -246,9 +246,10 @@ FileStamp GetFileStamp(const wchar_t* path)
 
 bool IsFileReadable(const wchar_t* path)
 {
-    // Sharing everything: the check must not make an editor's save fail.
-    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // Not sharing writing, as the compiler's own open: a writer that holds the file fails both.
+    // Sharing deletion keeps an editor's save by renaming over the file from failing meanwhile.
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     char buffer[4096];
