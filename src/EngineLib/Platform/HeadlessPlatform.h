@@ -47,7 +47,7 @@ struct State
     bool consoleVisible = true;
     uint32_t consoleProcess = ThisProcess;
     ScreenRect consoleRect{};
-    ScreenRect gameRect{};   // outer bounds of every other window
+    ScreenRect gameRect{}; // outer bounds of every other window
     ScreenRect workArea{0, 0, 1920, 1040};
     // The calls that move, show or activate a window, in order.
     struct WindowCall

@@ -57,8 +57,8 @@ void OpenConsole();
 
 // Windows, as the system reports them; where to put them is decided in portable code
 // (Core/WindowPlacement).
-// The console's window; a pseudo-window of no visible window of this process where another program
-// (Windows Terminal) hosts the console; null without a console.
+// The console's window: where another program hosts the console (Windows Terminal), a
+// pseudo-window that is no visible window of this process; null without a console.
 WindowHandle GetConsoleWindow();
 bool IsWindowVisible(WindowHandle window);
 // The process that owns the window; 0 when it cannot be told.

@@ -162,7 +162,8 @@ bool GetWorkArea(WindowHandle window, ScreenRect& area)
 {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
-    if (!::GetMonitorInfoW(::MonitorFromWindow(static_cast<HWND>(window), MONITOR_DEFAULTTONEAREST), &monitor))
+    if (!::GetMonitorInfoW(::MonitorFromWindow(static_cast<HWND>(window), MONITOR_DEFAULTTONEAREST),
+                           &monitor))
         return false;
     const RECT& work = monitor.rcWork;
     area = ScreenRect{work.left, work.top, work.right, work.bottom};
@@ -171,8 +172,8 @@ bool GetWorkArea(WindowHandle window, ScreenRect& area)
 
 void PlaceWindowBehind(WindowHandle window, WindowHandle above, const ScreenRect& bounds)
 {
-    ::SetWindowPos(static_cast<HWND>(window), static_cast<HWND>(above), bounds.left, bounds.top, bounds.Width(),
-                   bounds.Height(), SWP_NOACTIVATE);
+    ::SetWindowPos(static_cast<HWND>(window), static_cast<HWND>(above), bounds.left, bounds.top,
+                   bounds.Width(), bounds.Height(), SWP_NOACTIVATE);
 }
 
 void ShowWindow(WindowHandle window, bool show)
@@ -248,8 +249,8 @@ bool IsFileReadable(const wchar_t* path)
 {
     // Not sharing writing, as the compiler's own open: a writer that holds the file fails both.
     // Sharing deletion keeps an editor's save by renaming over the file from failing meanwhile.
-    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     char buffer[4096];

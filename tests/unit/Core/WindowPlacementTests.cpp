@@ -76,7 +76,8 @@ const ConsoleCase ConsoleCases[] = {
     {"a visible window of the console host (Wine)", &ConsoleWindow, true, OtherProcess, OpenedAt, true},
     {"a pseudo-window of another process", &ConsoleWindow, true, OtherProcess, {0, 0, 0, 0}, false},
     {"a hidden pseudo-window of another process", &ConsoleWindow, false, OtherProcess, {0, 0, 0, 0}, false},
-    {"a hidden window of this process", &ConsoleWindow, false, HeadlessPlatform::ThisProcess, OpenedAt, false},
+    {"a hidden window of this process", &ConsoleWindow, false, HeadlessPlatform::ThisProcess, OpenedAt,
+     false},
     {"a hidden window of another process", &ConsoleWindow, false, OtherProcess, OpenedAt, false},
     {"a window whose process cannot be told, without area", &ConsoleWindow, true, 0, {50, 50, 50, 50}, false},
     {"no console window", nullptr, true, HeadlessPlatform::ThisProcess, OpenedAt, false},
@@ -101,13 +102,15 @@ TEST(ConsolePlacementTest, MovesOnlyAVisibleConsoleWindowOfThisProcess)
 
         std::vector<std::string> calls;
         for (const HeadlessPlatform::State::WindowCall& call : platform.windowCalls)
-            calls.push_back(call.what + (call.window == &GameWindow ? std::string(" game") : std::string(" console")));
+            calls.push_back(call.what +
+                            (call.window == &GameWindow ? std::string(" game") : std::string(" console")));
         if (!c.moved)
         {
             EXPECT_TRUE(calls.empty());
             continue;
         }
-        EXPECT_EQ(calls, (std::vector<std::string>{"place console", "hide game", "show game", "foreground game"}));
+        EXPECT_EQ(calls,
+                  (std::vector<std::string>{"place console", "hide game", "show game", "foreground game"}));
         const HeadlessPlatform::State::WindowCall& place = platform.windowCalls.front();
         EXPECT_EQ(place.above, &GameWindow);
         EXPECT_EQ(place.bounds.left, 730);
