@@ -4,10 +4,15 @@ Every Wine program of one prefix reads the same key state, so Notepad started be
 shows whether the demo acts on input meant for another window.
 """
 import re
+import shutil
 import subprocess
+import tempfile
 import time
+import unittest
+from pathlib import Path
 
-from harness import BUILD, HarnessError, draw_lines, stop_process_group, wait_until, wine_env
+from harness import (BUILD, Display, Engine, HarnessError, draw_lines, run, stop_process_group, wait_until,
+                     wine_env)
 from test_demo import DemoBase
 
 # The game's window is moved to the top-left corner, the other one below it: screen points inside
@@ -125,3 +130,63 @@ class FocusTest(DemoBase):
         # 400 pixels of way elsewhere would be a turn of about 10 degrees.
         jump = max(abs(a - b) for a, b in zip(before, after))
         self.assertLess(jump, 0.01, f"the view jumped from {before} to {after} on the return")
+
+
+class StartedBehindTest(unittest.TestCase):
+    """The demo started while another program keeps the focus: a window manager that does not focus
+    new windows, as Windows does not activate a program started while another keeps the foreground.
+    What is typed into the other program must not move the player."""
+
+    def setUp(self):
+        self.display = Display(window_manager=False).__enter__()
+        self.addCleanup(self.display.__exit__, None, None, None)
+        config = Path(tempfile.mkdtemp(prefix="engine-openbox-")) / "rc.xml"
+        self.addCleanup(shutil.rmtree, config.parent, True)
+        text = Path("/etc/xdg/openbox/rc.xml").read_text()
+        self.assertIn("<focusNew>yes</focusNew>", text)
+        config.write_text(text.replace("<focusNew>yes</focusNew>", "<focusNew>no</focusNew>"))
+        self.start(["openbox", "--sm-disable", "--config-file", str(config)])
+        wait_until(lambda: run(["wmctrl", "-m"], env=self.display.env(), check=False).returncode == 0, 20,
+                   interval=0.2, what="openbox")
+
+        self.start(["xmessage", "-title", "Other", "-geometry", "+0+600", "what is typed here stays here"])
+        self.other = wait_until(lambda: self.display.tool("xdotool", "search", "--onlyvisible", "--name", "^Other$",
+                                                          check=False).stdout.split(), 10,
+                                what="the other program's window")[0]
+        self.display.tool("xdotool", "windowactivate", "--sync", self.other, check=False)
+        wait_until(lambda: self.active() == self.other, 10, what="the other program focused")
+
+        self.engine = Engine(self.display, BUILD).__enter__()
+        self.addCleanup(self.engine.__exit__, None, None, None)
+        self.engine.wait_window(hide_console=False)
+        self.engine.wait_frames(10)
+
+    def start(self, command):
+        proc = subprocess.Popen(command, env=self.display.env(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(stop_process_group, proc)
+        return proc
+
+    def active(self):
+        return self.display.tool("xdotool", "getactivewindow", check=False).stdout.strip()
+
+    def hold(self, key, seconds):
+        self.display.tool("xdotool", "keydown", key)
+        time.sleep(seconds)
+        self.display.tool("xdotool", "keyup", key)
+
+    def test_keys_typed_into_the_focused_program_leave_the_player_alone(self):
+        self.assertEqual(self.active(), self.other, "the game took the focus")
+        start = draw_lines(self.engine.stderr(), 0)[-1]
+        self.hold("z", 1.0)
+        self.hold("d", 0.5)
+        self.engine.wait_frames(5)
+        self.assertEqual(draw_lines(self.engine.stderr(), 0)[-1], start, "the player moved")
+
+        # Picked by the user, the game takes its keys.
+        self.display.tool("xdotool", "windowactivate", "--sync", self.engine.window, check=False)
+        wait_until(lambda: self.active() == self.engine.window, 10, what="the game focused")
+        self.engine.wait_frames(3)
+        self.hold("z", 1.0)
+        self.engine.wait_frames(3)
+        self.assertGreater(draw_lines(self.engine.stderr(), 0)[-1][2], start[2] + 2.0, "the game ignores its keys")

@@ -98,3 +98,35 @@ ScreenRect PlaceBeside(const ScreenRect& keepClear, int32_t width, int32_t heigh
     }
     return best;
 }
+
+bool IsMovableConsoleWindow(WindowHandle console)
+{
+    if (console == nullptr || !Platform::IsWindowVisible(console))
+        return false;
+    // Windows' own console host reports the console's process as its window's.
+    if (Platform::GetWindowProcessId(console) == Platform::GetCurrentProcessId())
+        return true;
+    // Wine's console host keeps its window, a real one on screen; the pseudo-window of a console
+    // that Windows Terminal hosts has no area.
+    ScreenRect bounds;
+    return Platform::GetWindowRect(console, bounds) && bounds.Width() > 0 && bounds.Height() > 0;
+}
+
+void PlaceConsoleBeside(WindowHandle game)
+{
+    const WindowHandle console = Platform::GetConsoleWindow();
+    if (game == nullptr || !IsMovableConsoleWindow(console))
+        return;
+    ScreenRect gameRect, consoleRect, work;
+    if (!Platform::GetWindowRect(game, gameRect) || !Platform::GetWindowRect(console, consoleRect) ||
+        !Platform::GetWorkArea(game, work))
+        return;
+    // A console narrower than about 30 columns or shorter than about 8 lines is no use.
+    const ScreenRect place = PlaceBeside(gameRect, consoleRect.Width(), consoleRect.Height(), work, 240, 120);
+    Platform::PlaceWindowBehind(console, game, place);
+    // The console was shown last, so a window manager gave it the focus and put it on top; it may
+    // refuse a plain activation request, but it treats a window shown again as new.
+    Platform::ShowWindow(game, false);
+    Platform::ShowWindow(game, true);
+    Platform::SetForegroundWindow(game);
+}

@@ -1,6 +1,7 @@
 #include "Managers/ApplicationManager.h"
 
 #include "Core/Report.h"
+#include "Core/WindowPlacement.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/WindowInformation.h"
 #include "Platform/Platform.h"
@@ -35,7 +36,7 @@ void ApplicationManager::InitConsole()
 {
     Platform::OpenConsole();
     if (const WindowInformation* window = DirectXWindowManager::m_WindowInformationPtr)
-        Platform::PlaceConsoleBeside(window->hwnd);
+        PlaceConsoleBeside(window->hwnd);
 }
 
 void ApplicationManager::Uninit()

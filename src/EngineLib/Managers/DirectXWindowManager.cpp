@@ -202,7 +202,12 @@ bool DirectXWindowManager::CreateMainWindow(uint16_t width, uint16_t height, con
     window.width = width;
     window.height = height;
     window.title = title;
-    return OpenMainWindow();
+    if (!OpenMainWindow())
+        return false;
+    // A window shown while another program keeps the foreground is not activated and gets no
+    // activation message: its keys are that program's until the user picks the game.
+    window.isActive = Platform::IsForegroundWindow(window.hwnd);
+    return true;
 }
 
 void DirectXWindowManager::InitD3D12()

@@ -114,7 +114,8 @@ private:
     // a failure is reported and the last good pipeline stays.
     void StartWatchingShaderFile();
     void WatchShaderFile();
-    void ReloadShaders(bool fileExists);
+    // False, with nothing done or reported, when the file exists but could not be read.
+    bool ReloadShaders(bool fileExists);
     void ReportShaderReloadFailure(const std::string& reason);
 
     // Diagnostic lines.

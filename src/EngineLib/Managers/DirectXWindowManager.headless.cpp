@@ -3,6 +3,7 @@
 #include "DirectXFiles/d3dUtil.h"
 #include "Managers/DeviceObjects.headless.h"
 #include "Managers/WindowInformation.h"
+#include "Platform/Platform.h"
 
 // Headless backend: no window and no GPU. Each step keeps the bookkeeping of what the Direct3D 12
 // backend would have made or recorded (DeviceObjects.headless.h).
@@ -19,6 +20,7 @@ bool DirectXWindowManager::OpenMainWindow()
 {
     WindowInformation& window = *m_WindowInformationPtr;
     window.hwnd = &FakeWindow;
+    Platform::ShowWindow(window.hwnd, true);
     // What the first size message of a shown window does.
     window.SetSize(window.width, window.height);
     return true;

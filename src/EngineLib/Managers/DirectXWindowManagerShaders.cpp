@@ -37,23 +37,30 @@ void DirectXWindowManager::WatchShaderFile()
     const Platform::FileStamp stamp = Platform::GetFileStamp(ShaderFileName);
     if (stamp == m_ShaderStamp)
         return;
-    // Taken whatever the outcome: a failed edit is reported once, and the next save is a new stamp.
-    m_ShaderStamp = stamp;
-    ReloadShaders(stamp.exists);
+    // Taken once the file was read, whatever the outcome: a failed edit is reported once, and the
+    // next save is a new stamp. A file another program held is looked at again at the next check,
+    // or its last save could be missed until the one after.
+    if (ReloadShaders(stamp.exists))
+        m_ShaderStamp = stamp;
 }
 
-void DirectXWindowManager::ReloadShaders(bool fileExists)
+bool DirectXWindowManager::ReloadShaders(bool fileExists)
 {
     if (!fileExists)
     {
         ReportShaderReloadFailure(ShaderFileMissing);
-        return;
+        return true;
     }
+    if (!Platform::IsFileReadable(ShaderFileName))
+        return false;
     std::string reason;
     if (!CompileReplacementShaders(reason))
     {
+        // The compiler opens the file again, and may have met a holder that came after the check.
+        if (!Platform::IsFileReadable(ShaderFileName))
+            return false;
         ReportShaderReloadFailure(reason);
-        return;
+        return true;
     }
     // The old pipeline is released below: the GPU must be done with it.
     FlushCommandQueue();
@@ -61,10 +68,11 @@ void DirectXWindowManager::ReloadShaders(bool fileExists)
     {
         DiscardReplacementPipeline();
         ReportShaderReloadFailure(reason);
-        return;
+        return true;
     }
     SwapInReplacementPipeline();
     Console::Out(ShaderReloaded);
+    return true;
 }
 
 void DirectXWindowManager::ReportShaderReloadFailure(const std::string& reason)

@@ -21,8 +21,8 @@ struct WindowInformation
     // every size message of a drag resizes (the picture follows the drag).
     bool isResizing = false;
     Point firstPixelPosition{};
-    // Cleared while another window is active (activation messages). Starts set: the window is
-    // activated as it is created, and the headless one receives no activation message.
+    // Set while the window is the foreground one: from the system once the window is shown, then
+    // from activation messages.
     bool isActive = true;
     // Set while the cursor lock keeps the cursor hidden.
     bool isCursorHidden = false;

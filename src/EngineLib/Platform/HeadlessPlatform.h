@@ -10,6 +10,9 @@
 // cursor and client origin, and a record of the calls that have visible effects.
 namespace HeadlessPlatform
 {
+// The id GetCurrentProcessId gives.
+constexpr uint32_t ThisProcess = 4242;
+
 struct State
 {
     int64_t counter = 0;
@@ -31,6 +34,30 @@ struct State
     // The watched file, whatever path is asked for, and how many times it was looked at.
     Platform::FileStamp file{true, 1, 100};
     int fileStampQueries = 0;
+    // Outcomes of the next reads of it, in order (false: another program holds it); the reads
+    // after them succeed.
+    std::vector<bool> fileReads;
+    size_t fileReadsMade = 0;
+
+    // Windows. Shown windows get the foreground unless another program keeps it.
+    bool foregroundLocked = false;
+    WindowHandle foreground = nullptr;
+    // What GetConsoleWindow returns, and what the system says of it.
+    WindowHandle consoleWindow = nullptr;
+    bool consoleVisible = true;
+    uint32_t consoleProcess = ThisProcess;
+    ScreenRect consoleRect{};
+    ScreenRect gameRect{}; // outer bounds of every other window
+    ScreenRect workArea{0, 0, 1920, 1040};
+    // The calls that move, show or activate a window, in order.
+    struct WindowCall
+    {
+        std::string what; // "place", "hide", "show", "foreground"
+        WindowHandle window;
+        ScreenRect bounds; // of "place"
+        WindowHandle above;
+    };
+    std::vector<WindowCall> windowCalls;
 };
 
 State& Get();

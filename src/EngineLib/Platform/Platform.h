@@ -16,6 +16,18 @@ struct Point
     int32_t y = 0;
 };
 
+// A screen rectangle in the layout of a Win32 RECT (right and bottom exclusive).
+struct ScreenRect
+{
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    int32_t Width() const { return right - left; }
+    int32_t Height() const { return bottom - top; }
+};
+
 namespace Platform
 {
 int64_t QueryPerformanceCounter();
@@ -42,9 +54,28 @@ void SleepMilliseconds(uint32_t milliseconds);
 // Allocates a console and attaches standard output and input to it, except a stream that is
 // already redirected to a file or a pipe, which keeps its target so its lines can be captured.
 void OpenConsole();
-// Moves the console window off `window` (beside it where the screen has room, behind it where it
-// still overlaps) and gives `window` the focus, so the console never covers the game at start-up.
-void PlaceConsoleBeside(WindowHandle window);
+
+// Windows, as the system reports them; where to put them is decided in portable code
+// (Core/WindowPlacement).
+// The console's window: where another program hosts the console (Windows Terminal), a
+// pseudo-window that is no visible window of this process; null without a console.
+WindowHandle GetConsoleWindow();
+bool IsWindowVisible(WindowHandle window);
+// The process that owns the window; 0 when it cannot be told.
+uint32_t GetWindowProcessId(WindowHandle window);
+uint32_t GetCurrentProcessId();
+// Outer bounds in screen coordinates.
+bool GetWindowRect(WindowHandle window, ScreenRect& bounds);
+// The work area (the screen less the taskbar) of the monitor nearest to the window.
+bool GetWorkArea(WindowHandle window, ScreenRect& area);
+// Moves and sizes `window` and puts it just behind `above`, without activating it.
+void PlaceWindowBehind(WindowHandle window, WindowHandle above, const ScreenRect& bounds);
+void ShowWindow(WindowHandle window, bool show);
+// The system may refuse: another program keeps the foreground while it has the user's input.
+bool SetForegroundWindow(WindowHandle window);
+// True when `window` is the one that receives the keyboard: shown without the foreground (another
+// program kept it), it gets no activation message, so its start-up state comes from here.
+bool IsForegroundWindow(WindowHandle window);
 
 // The per-user local application-data folder in UTF-8; empty when it cannot be found.
 bool GetLocalAppDataFolder(std::string& path);
@@ -74,4 +105,8 @@ struct FileStamp
 // For watching a file for changes (live shader editing). Allocates nothing; `exists` is false when
 // the file cannot be found.
 FileStamp GetFileStamp(const wchar_t* path);
+// Opens the file for reading as the shader compiler does, letting others read but not write, and
+// reads it through without keeping anything. False when it cannot be opened or read: another
+// program holds it (an editor writing it, a virus scanner), a region is locked, or it is gone.
+bool IsFileReadable(const wchar_t* path);
 } // namespace Platform

@@ -95,7 +95,61 @@ void SleepMilliseconds(uint32_t) {}
 
 void OpenConsole() {}
 
-void PlaceConsoleBeside(WindowHandle) {}
+WindowHandle GetConsoleWindow() { return Get().consoleWindow; }
+
+bool IsWindowVisible(WindowHandle window)
+{
+    return window != Get().consoleWindow || Get().consoleVisible;
+}
+
+uint32_t GetWindowProcessId(WindowHandle window)
+{
+    return window == Get().consoleWindow ? Get().consoleProcess : HeadlessPlatform::ThisProcess;
+}
+
+uint32_t GetCurrentProcessId() { return HeadlessPlatform::ThisProcess; }
+
+bool GetWindowRect(WindowHandle window, ScreenRect& bounds)
+{
+    bounds = window == Get().consoleWindow ? Get().consoleRect : Get().gameRect;
+    return true;
+}
+
+bool GetWorkArea(WindowHandle, ScreenRect& area)
+{
+    area = Get().workArea;
+    return true;
+}
+
+void PlaceWindowBehind(WindowHandle window, WindowHandle above, const ScreenRect& bounds)
+{
+    Get().windowCalls.push_back({"place", window, bounds, above});
+    if (window == Get().consoleWindow)
+        Get().consoleRect = bounds;
+}
+
+void ShowWindow(WindowHandle window, bool show)
+{
+    Get().windowCalls.push_back({show ? "show" : "hide", window, {}, nullptr});
+    if (!show && Get().foreground == window)
+        Get().foreground = nullptr;
+    if (show && !Get().foregroundLocked)
+        Get().foreground = window;
+}
+
+bool SetForegroundWindow(WindowHandle window)
+{
+    Get().windowCalls.push_back({"foreground", window, {}, nullptr});
+    if (Get().foregroundLocked)
+        return false;
+    Get().foreground = window;
+    return true;
+}
+
+bool IsForegroundWindow(WindowHandle window)
+{
+    return window != nullptr && Get().foreground == window;
+}
 
 bool GetLocalAppDataFolder(std::string& path)
 {
@@ -114,5 +168,11 @@ FileStamp GetFileStamp(const wchar_t*)
 {
     ++Get().fileStampQueries;
     return Get().file;
+}
+
+bool IsFileReadable(const wchar_t*)
+{
+    const size_t read = Get().fileReadsMade++;
+    return read >= Get().fileReads.size() || Get().fileReads[read];
 }
 } // namespace Platform

@@ -1,7 +1,5 @@
 #include "Platform/Platform.h"
 
-#include "Core/WindowPlacement.h"
-
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -128,29 +126,69 @@ void OpenConsole()
         std::freopen("CONIN$", "r", stdin);
 }
 
-void PlaceConsoleBeside(WindowHandle window)
+WindowHandle GetConsoleWindow()
 {
-    HWND game = static_cast<HWND>(window);
-    HWND console = ::GetConsoleWindow();
-    RECT gameRect{}, consoleRect{};
-    if (game == nullptr || console == nullptr || !::GetWindowRect(game, &gameRect) ||
-        !::GetWindowRect(console, &consoleRect))
-        return;
+    return ::GetConsoleWindow();
+}
+
+bool IsWindowVisible(WindowHandle window)
+{
+    return ::IsWindowVisible(static_cast<HWND>(window)) != FALSE;
+}
+
+uint32_t GetWindowProcessId(WindowHandle window)
+{
+    DWORD process = 0;
+    if (::GetWindowThreadProcessId(static_cast<HWND>(window), &process) == 0)
+        return 0;
+    return process;
+}
+
+uint32_t GetCurrentProcessId()
+{
+    return ::GetCurrentProcessId();
+}
+
+bool GetWindowRect(WindowHandle window, ScreenRect& bounds)
+{
+    RECT r{};
+    if (!::GetWindowRect(static_cast<HWND>(window), &r))
+        return false;
+    bounds = ScreenRect{r.left, r.top, r.right, r.bottom};
+    return true;
+}
+
+bool GetWorkArea(WindowHandle window, ScreenRect& area)
+{
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
-    if (!::GetMonitorInfoW(::MonitorFromWindow(game, MONITOR_DEFAULTTONEAREST), &monitor))
-        return;
+    if (!::GetMonitorInfoW(::MonitorFromWindow(static_cast<HWND>(window), MONITOR_DEFAULTTONEAREST),
+                           &monitor))
+        return false;
     const RECT& work = monitor.rcWork;
-    // A console narrower than about 30 columns or shorter than about 8 lines is no use.
-    const ScreenRect place = PlaceBeside(
-        {gameRect.left, gameRect.top, gameRect.right, gameRect.bottom}, consoleRect.right - consoleRect.left,
-        consoleRect.bottom - consoleRect.top, {work.left, work.top, work.right, work.bottom}, 240, 120);
-    ::SetWindowPos(console, game, place.left, place.top, place.Width(), place.Height(), SWP_NOACTIVATE);
-    // The console was shown last, so a window manager gave it the focus and put it on top; it may
-    // refuse a plain activation request, but it treats a window shown again as new.
-    ::ShowWindow(game, SW_HIDE);
-    ::ShowWindow(game, SW_SHOW);
-    ::SetForegroundWindow(game);
+    area = ScreenRect{work.left, work.top, work.right, work.bottom};
+    return true;
+}
+
+void PlaceWindowBehind(WindowHandle window, WindowHandle above, const ScreenRect& bounds)
+{
+    ::SetWindowPos(static_cast<HWND>(window), static_cast<HWND>(above), bounds.left, bounds.top,
+                   bounds.Width(), bounds.Height(), SWP_NOACTIVATE);
+}
+
+void ShowWindow(WindowHandle window, bool show)
+{
+    ::ShowWindow(static_cast<HWND>(window), show ? SW_SHOW : SW_HIDE);
+}
+
+bool SetForegroundWindow(WindowHandle window)
+{
+    return ::SetForegroundWindow(static_cast<HWND>(window)) != FALSE;
+}
+
+bool IsForegroundWindow(WindowHandle window)
+{
+    return window != nullptr && ::GetForegroundWindow() == static_cast<HWND>(window);
 }
 
 bool GetLocalAppDataFolder(std::string& path)
@@ -205,5 +243,28 @@ FileStamp GetFileStamp(const wchar_t* path)
                              data.ftLastWriteTime.dwLowDateTime);
     stamp.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return stamp;
+}
+
+bool IsFileReadable(const wchar_t* path)
+{
+    // Not sharing writing, as the compiler's own open: a writer that holds the file fails both.
+    // Sharing deletion keeps an editor's save by renaming over the file from failing meanwhile.
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    char buffer[4096];
+    DWORD read = 0;
+    bool readable = true;
+    do
+    {
+        if (!::ReadFile(file, buffer, sizeof(buffer), &read, nullptr))
+        {
+            readable = false;
+            break;
+        }
+    } while (read != 0);
+    ::CloseHandle(file);
+    return readable;
 }
 } // namespace Platform

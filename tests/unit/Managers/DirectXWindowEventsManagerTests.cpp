@@ -5,6 +5,7 @@
 #include "Managers/ApplicationManager.h"
 #include "Managers/DirectXWindowEventsManager.h"
 #include "Managers/DirectXWindowManager.h"
+#include "Managers/InputsManager.h"
 #include "Managers/WindowInformation.h"
 #include "Managers/WindowMessages.h"
 #include "Platform/HeadlessPlatform.h"
@@ -130,6 +131,45 @@ TEST_F(WindowEventsTest, ActivationPausesAndStopsTheAppTimer)
     EXPECT_FALSE(*paused);
     EXPECT_FALSE(timer->IsStopped());
     EXPECT_TRUE(window->isActive);
+}
+
+// Windows does not activate a window shown while another program keeps the foreground, and sends it
+// no activation message: what is typed there must not reach the game until the user picks it.
+TEST_F(WindowEventsTest, StartsWithTheInputOnlyWhenShownAsTheForegroundWindow)
+{
+    const struct
+    {
+        const char* name;
+        bool foregroundLocked;
+        bool active;
+    } cases[] = {
+        {"shown as the foreground window", false, true},
+        {"another program keeps the foreground", true, false},
+    };
+    InputsManager* inputs = InputsManager::GetInstance();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        inputs->Uninit();
+        windowManager->Uninit();
+        events->Uninit();
+        HeadlessPlatform::Reset();
+        HeadlessPlatform::Get().foregroundLocked = c.foregroundLocked;
+        ASSERT_TRUE(windowManager->Init(720, 480, L"Engine"));
+        window = DirectXWindowManager::m_WindowInformationPtr;
+        EXPECT_EQ(window->isActive, c.active);
+        ASSERT_TRUE(inputs->Init());
+        HeadlessPlatform::Get().keyDown[static_cast<int>(Key::Z)] = true;
+        inputs->Update();
+        EXPECT_EQ(inputs->IsKeyDown(Key::Z), c.active);
+
+        // The user picks the game.
+        Send(WM::Activate, 1);
+        inputs->Update();
+        EXPECT_TRUE(inputs->IsKeyDown(Key::Z));
+    }
+    inputs->Uninit();
+    Console::TakeErr();
 }
 
 TEST_F(WindowEventsTest, SimpleMessages)

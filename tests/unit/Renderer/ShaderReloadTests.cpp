@@ -234,4 +234,85 @@ const FailureCase FailureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Failures, ShaderReloadFailureTest, ::testing::ValuesIn(FailureCases),
                          [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
+struct UnreadableCase
+{
+    const char* name;
+    // Outcomes of the reads from the save on (false: another program holds the file).
+    std::vector<bool> reads;
+    // The compiler's own open meets the holder.
+    bool compileFails;
+    int looksWithoutReload;
+    Steps firstLookSteps;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UnreadableShaderTest : public ShaderReloadTest, public ::testing::WithParamInterface<UnreadableCase>
+{
+};
+
+// A save that cannot be read yet (an editor or a virus scanner holds it) keeps the old stamp: the
+// same stamp is looked at again until the file can be read, and nothing is reported meanwhile.
+TEST_P(UnreadableShaderTest, IsLookedAtAgainUntilItCanBeRead)
+{
+    const UnreadableCase& c = GetParam();
+    Save(2);
+    HeadlessPlatform::Get().fileReads = c.reads;
+    MutableGpu().compileFails = c.compileFails;
+    for (int look = 0; look < c.looksWithoutReload; ++look)
+    {
+        SCOPED_TRACE(look);
+        FrameAfter(0.25);
+        EXPECT_EQ(StepsTaken(), Concat(FrameSteps, look == 0 ? c.firstLookSteps : Steps{}));
+        EXPECT_EQ(Console::TakeOut(), "");
+        const std::string err = Console::TakeErr();
+        EXPECT_EQ(err.find("[SHADER]"), std::string::npos) << err;
+        MutableGpu().compileFails = false;
+    }
+    EXPECT_EQ(HeadlessPlatform::Get().fileReadsMade, c.reads.size());
+
+    // Readable again, with the same stamp.
+    FrameAfter(0.25);
+    EXPECT_EQ(StepsTaken(), Concat(FrameSteps, ReloadSteps));
+    EXPECT_EQ(Console::TakeOut(), Reloaded);
+    FrameAfter(0.01);
+    EXPECT_EQ(PipelineDrawn(), 2u);
+    FrameAfter(0.25);
+    EXPECT_EQ(StepsTaken(), FrameSteps) << "picked up once";
+}
+
+const UnreadableCase UnreadableCases[] = {
+    {"HeldAtTheLook", {false}, false, 1, {}},
+    {"HeldForSeveralLooks", {false, false, false}, false, 3, {}},
+    // Free when looked at, held when the compiler opens it, still held just after.
+    {"HeldFromTheCompile", {true, false}, true, 1, {"CompileReplacementShaders"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Held, UnreadableShaderTest, ::testing::ValuesIn(UnreadableCases),
+                         [](const ::testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
+
+// A file that was read and does not compile is a real error: said once, and not compiled again
+// while its stamp stays.
+TEST_F(ShaderReloadTest, CompileErrorIsReportedOnceWhileTheStampStays)
+{
+    Save(2);
+    MutableGpu().compileFails = true;
+    MutableGpu().compilerOutput = "color.hlsl(3,5): error X3000: syntax error";
+    FrameAfter(0.25);
+    EXPECT_EQ(StepsTaken(), Concat(FrameSteps, {"CompileReplacementShaders"}));
+    EXPECT_EQ(Count(Console::TakeErr(), NotReloaded + "color.hlsl(3,5): error X3000: syntax error\n"), 1u);
+    const size_t reads = HeadlessPlatform::Get().fileReadsMade;
+
+    for (int look = 0; look < 3; ++look)
+    {
+        FrameAfter(0.25);
+        EXPECT_EQ(StepsTaken(), FrameSteps);
+        EXPECT_EQ(Console::TakeErr().find("[SHADER]"), std::string::npos);
+    }
+    EXPECT_EQ(HeadlessPlatform::Get().fileReadsMade, reads);
+    EXPECT_EQ(PipelineDrawn(), 1u);
+}
 } // namespace
