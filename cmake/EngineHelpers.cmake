@@ -8,8 +8,8 @@ function(engine_add_third_party_headers)
         # vcpkg manifest builds: glm and DirectX-Headers come as packages.
         find_package(glm CONFIG REQUIRED)
         find_package(directx-headers CONFIG REQUIRED)
-        target_link_libraries(engine_third_party_headers INTERFACE glm::glm Microsoft::DirectX-Headers
-                                                                   Microsoft::DirectX-Guids)
+        # Not Microsoft::DirectX-Guids: MSVC takes the interface IDs from dxguid.lib (engine_link_direct3d).
+        target_link_libraries(engine_third_party_headers INTERFACE glm::glm Microsoft::DirectX-Headers)
         return()
     endif()
     set(packages glm)
@@ -36,6 +36,20 @@ function(engine_add_third_party_headers)
         endif()
     endforeach()
     target_include_directories(engine_third_party_headers SYSTEM INTERFACE ${root})
+endfunction()
+
+# The Windows system libraries of the Direct3D 12 backend, linked PUBLIC to target. The interface
+# IDs named as IID_ symbols come from one place per compiler: MSVC's __uuidof needs none, so the
+# SDK's dxguid.lib gives them; MinGW's libdxguid.a has none for Direct3D 12, so
+# DirectXFiles/DirectXGuids.win32.cpp defines them from DirectX-Headers and dxguid stays out of
+# the link (the same IID defined twice).
+function(engine_link_direct3d target)
+    if(MSVC)
+        set(system_libraries d3dcompiler dxguid)
+    else()
+        set(system_libraries d3dcompiler_47)
+    endif()
+    target_link_libraries(${target} PUBLIC d3d12 dxgi ${system_libraries} uuid ole32 shell32 user32 gdi32)
 endfunction()
 
 # Files named *.win32.cpp hold Win32/Direct3D 12 code, files named *.headless.cpp its stand-in
