@@ -42,7 +42,7 @@ endfunction()
 # IDs named as IID_ symbols come from one place per compiler: MSVC's __uuidof needs none, so the
 # SDK's dxguid.lib gives them; MinGW's libdxguid.a has none for Direct3D 12, so
 # DirectXFiles/DirectXGuids.win32.cpp defines them from DirectX-Headers and dxguid stays out of
-# the link (the same IID defined twice).
+# the link, where it would define some of them a second time.
 function(engine_link_direct3d target)
     if(MSVC)
         set(system_libraries d3dcompiler dxguid)
