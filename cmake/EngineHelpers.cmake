@@ -21,14 +21,23 @@ function(engine_add_engine_library target platform)
                                            $<INSTALL_INTERFACE:Zelk::ThirdPartyHeaders>)
     target_compile_features(${target} PUBLIC cxx_std_17)
     if(platform STREQUAL "win32")
-        if(MINGW)
-            set(d3dcompiler d3dcompiler_47)
-        else()
-            set(d3dcompiler d3dcompiler)
-        endif()
-        target_link_libraries(${target} PUBLIC d3d12 dxgi ${d3dcompiler} dxguid uuid ole32 shell32 user32 gdi32)
+        engine_link_direct3d(${target})
     endif()
     engine_apply_warnings(${target})
+endfunction()
+
+# The Windows system libraries of the Direct3D 12 backend, linked PUBLIC to target. The interface
+# IDs named as IID_ symbols come from one place per compiler: MSVC's __uuidof needs none, so the
+# SDK's dxguid.lib gives them; MinGW's libdxguid.a has none for Direct3D 12, so
+# DirectXFiles/DirectXGuids.win32.cpp defines them from DirectX-Headers and dxguid stays out of
+# the link, where it would define some of them a second time.
+function(engine_link_direct3d target)
+    if(MSVC)
+        set(system_libraries d3dcompiler dxguid)
+    else()
+        set(system_libraries d3dcompiler_47)
+    endif()
+    target_link_libraries(${target} PUBLIC d3d12 dxgi ${system_libraries} uuid ole32 shell32 user32 gdi32)
 endfunction()
 
 # Files named *.win32.cpp hold Win32/Direct3D 12 code, files named *.headless.cpp its stand-in

@@ -11,7 +11,8 @@ function(zelk_engine_third_party_headers target)
         # vcpkg manifest builds: glm and DirectX-Headers come as packages.
         find_package(glm CONFIG REQUIRED)
         find_package(directx-headers CONFIG REQUIRED)
-        target_link_libraries(${target} INTERFACE glm::glm Microsoft::DirectX-Headers Microsoft::DirectX-Guids)
+        # Not Microsoft::DirectX-Guids: MSVC takes the interface IDs from dxguid.lib (engine_link_direct3d).
+        target_link_libraries(${target} INTERFACE glm::glm Microsoft::DirectX-Headers)
         return()
     endif()
     set(packages glm)

@@ -7,7 +7,3 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# DirectX-Headers' d3d12.h and its companions stand for the SDK's <d3d12.h>: they come before
-# MinGW's own D3D headers, which are older. (d3dx12.h and dxguids.h are reached through the
-# vcpkg-style include folder of engine_add_third_party_headers.)
-set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES /usr/include/directx)

@@ -4,17 +4,8 @@
 // makes every frame (256 GetAsyncKeyState calls and one GetCursorPos). It draws in the engine's
 // window size and runs for the number of seconds given on the command line, then prints
 // "frames=<n> seconds=<s> fps=<f>" on standard output.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <initguid.h>
-#include <d3d12.h>
-#include <d3dcompiler.h>
-#include <dxgi1_4.h>
-#include <dxguids/dxguids.h>
-
 #include "DirectXFiles/ComStructResult.h"
+#include "DirectXFiles/D3D12Headers.win32.h"
 #include "MainSceneLayout.h"
 
 #include <chrono>

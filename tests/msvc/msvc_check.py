@@ -1,13 +1,18 @@
 """Parses every translation unit of the Windows build the way MSVC with vcpkg sees it.
 
 MSVC and the Windows SDK cannot run here, so clang parses each unit with MSVC's predefined macros,
-MinGW-w64's headers standing in for the SDK's, DirectX-Headers' own d3d12.h standing in for the
-SDK's, and an include root laid out as vcpkg lays it out (glm/, directx/, dxguids/). GNU-only
+MinGW-w64's headers standing in for the SDK's, and an include root laid out as vcpkg lays it out
+(glm/, directx/, dxguids/, gtest/). As with vcpkg, a plain <d3d12.h> is the SDK's: MinGW's d3d12.h,
+d3dcommon.h and dxgi*.h are older than DirectX-Headers under directx/, as an installed SDK is older
+than vcpkg's DirectX-Headers, so a unit that mixes the two fails here as it would fail there. The
+first copy of each header the two share must be DirectX-Headers' (include guards keep the second
+out), and the headless units (tests, *.headless.cpp) read no Direct3D header at all. GNU-only
 constructs that MSVC rejects are errors. The file list and each unit's own -I/-D flags come from
 the Windows build's compile_commands.json, so a new file is checked without anyone listing it.
 
-Before the units, probes prove the mode is in effect: code that only MSVC accepts must pass and
-code that only GCC/MinGW accepts must fail. A check that cannot fail would be worse than none.
+Before the units, probes prove the mode is in effect: code that only MSVC accepts must pass, code
+that only GCC/MinGW accepts must fail, and d3dx12.h must not compile over the stand-in's d3d12.h
+(the stand-in is older). A check that cannot fail would be worse than none.
 
 Usage: msvc_check.py <windows-build-dir> [--jobs N]
 """
@@ -47,11 +52,19 @@ MIDL_SHIM = """#pragma once
 #define MIDL_INTERFACE(x) struct __declspec(uuid(x)) __declspec(novtable)
 """
 
+# DirectX-Headers' headers that the SDK also has, under the same include guards.
+SHARED_WITH_SDK = ("d3d12.h", "d3d12sdklayers.h", "d3dcommon.h", "dxgicommon.h", "dxgiformat.h")
+D3D_HEADER_RE = re.compile(r"^(d3d|dxgi|dxcore|dxguids)[^/]*\.h$")
+HEADLESS_UNIT_RE = re.compile(r"(^tests/|\.headless\.cpp$)")
+
 D3D_PRELUDE = """#include <windows.h>
-#include <d3d12.h>
+#include <directx/d3d12.h>
 #include <directx/d3dx12.h>
+#include <dxgi1_4.h>
+#include <d3dcompiler.h>
 #include <dxguids/dxguids.h>
 """
+SDK_D3D12 = "#include <windows.h>\n#include <d3d12.h>\n"
 # (name, source, must compile)
 PROBES = [
     ("by-value COM struct return", D3D_PRELUDE +
@@ -68,6 +81,13 @@ PROBES = [
     ("alternative operator token", "bool f(bool a, bool b) { return a and b; }\n", False),
     ("#include_next in a project file", "#include_next <stdio.h>\n", False),
     ("POSIX-only header", "#include <unistd.h>\n", False),
+    ("the SDK's dxgi headers before DirectX-Headers'",
+     "#include <windows.h>\n#include <dxgi1_4.h>\n#include <directx/d3d12.h>\n", False),
+]
+# Parsed alone, without the project rules: the SDK stand-in must be sound and older than directx/.
+SDK_PROBES = [
+    ("the SDK stand-in's d3d12.h alone", SDK_D3D12 + "D3D12_RESOURCE_DESC d;\n", True),
+    ("d3dx12.h over the SDK stand-in's d3d12.h", SDK_D3D12 + "#include <directx/d3dx12.h>\n", False),
 ]
 
 
@@ -99,25 +119,28 @@ def link(target, name):
     name.symlink_to(target)
 
 
+DIRECTX = Path("/usr/include/directx")
+PACKAGES = {"glm": (Path("/usr/include/glm"), "glm.hpp", "libglm-dev"),
+            "directx": (DIRECTX, "d3dx12.h", "directx-headers-dev"),
+            "dxguids": (Path("/usr/include/dxguids"), "dxguids.h", "directx-headers-dev"),
+            "gtest": (Path("/usr/include/gtest"), "gtest.h", "libgtest-dev")}
+
+
 def lay_out_includes(work):
-    """vcpkg's include root, the SDK stand-in and the MIDL shim, as -isystem flags in search order."""
-    directx, dxguids, glm = Path("/usr/include/directx"), Path("/usr/include/dxguids"), Path("/usr/include/glm")
-    for needed, package in ((directx / "d3dx12.h", "directx-headers-dev"), (dxguids / "dxguids.h",
-                            "directx-headers-dev"), (glm / "glm.hpp", "libglm-dev")):
-        if not needed.exists():
-            fail(f"{needed} not found (install {package})")
-    vcpkg_root, sdk, shim = work / "vcpkg-include", work / "sdk-include", work / "shim-include"
-    for folder in (vcpkg_root, sdk, shim):
-        folder.mkdir(parents=True, exist_ok=True)
-    link(glm, vcpkg_root / "glm")
-    link(directx, vcpkg_root / "directx")
-    link(dxguids, vcpkg_root / "dxguids")
-    # The SDK's d3d12.h, dxgiformat.h...: DirectX-Headers' own, but never its d3dx12 helpers.
-    for header in directx.glob("*.h"):
-        if not header.name.startswith("d3dx12"):
-            link(header, sdk / header.name)
+    """vcpkg's include root and the MIDL shim, as -isystem flags in search order; MinGW's own headers
+    come last and play the SDK."""
+    vcpkg_root, shim = work / "vcpkg-include", work / "shim-include"
+    # Made afresh: a link left by an older layout would change what the SDK's headers are.
+    for folder in (vcpkg_root, shim, work / "sdk-include"):
+        shutil.rmtree(folder, ignore_errors=True)
+    for folder in (vcpkg_root, shim):
+        folder.mkdir(parents=True)
+    for name, (folder, header, package) in PACKAGES.items():
+        if not (folder / header).exists():
+            fail(f"{folder / header} not found (install {package})")
+        link(folder, vcpkg_root / name)
     (shim / "rpcndr.h").write_text(MIDL_SHIM)
-    system_dirs = [shim, sdk, vcpkg_root, *mingw_libstdcxx(), "/usr/x86_64-w64-mingw32/include"]
+    system_dirs = [shim, vcpkg_root, *mingw_libstdcxx(), "/usr/x86_64-w64-mingw32/include"]
     return [flag for d in system_dirs for flag in ("-isystem", str(d))]
 
 
@@ -146,58 +169,101 @@ def project_files_in(depfile):
     files = set()
     for dep in deps.split():
         path = Path(dep).resolve()
-        if REPO in path.parents and "build" not in path.relative_to(REPO).parts[:1]:
+        if is_project_file(path):
             files.add(path)
     return files
 
 
 def scan_project_file(path):
-    """Problems a parse does not show: POSIX-only headers and compiler tests on __GNUC__."""
+    """Problems a parse does not show: POSIX-only headers, DirectX-Headers' headers named without
+    directx/ and compiler tests on __GNUC__."""
     problems = []
     text = path.read_text(errors="replace")
     for match in INCLUDE_RE.finditer(text):
+        line = text.count("\n", 0, match.start()) + 1
         if match.group(1) in POSIX_ONLY_HEADERS:
-            line = text.count("\n", 0, match.start()) + 1
             problems.append(f"{path}:{line}: error: <{match.group(1)}> is a MinGW-only POSIX header; "
                             "the Windows SDK has no such header")
+        if (DIRECTX / match.group(1)).is_file():
+            problems.append(f"{path}:{line}: error: <{match.group(1)}> is the Windows SDK's older copy "
+                            f"under MSVC; include <directx/{match.group(1)}> (DirectXFiles/D3D12Headers.win32.h)")
     for match in GNUC_RE.finditer(text):
         line = text.count("\n", 0, match.start()) + 1
         problems.append(f"{path}:{line}: error: tell the compilers apart with _MSC_VER, not __GNUC__")
     return problems
 
 
-def parse_unit(clang, mode_flags, source, flags, depfile, cwd):
-    cmd = [clang, *mode_flags, *flags, "-MD", "-MF", str(depfile), str(source)]
+def is_project_file(path):
+    return REPO in path.parents and "build" not in path.relative_to(REPO).parts[:1]
+
+
+def read_order_problems(source, trace):
+    """From clang's -H trace (". header" lines, one dot per level, in the order read): the headers
+    the SDK shares with DirectX-Headers must be read first from DirectX-Headers, or the guards keep
+    its newer copy out; and a headless unit reads no Direct3D header."""
+    problems, seen, chain, from_sdk = [], set(), [Path(source).resolve()], {}
+    headless = is_project_file(chain[0]) and HEADLESS_UNIT_RE.search(chain[0].relative_to(REPO).as_posix())
+    for line in trace:
+        dots, _, name = line.partition(" ")
+        header = Path(name).resolve()
+        del chain[len(dots):]
+        chain.append(header)
+        includer = next((f for f in reversed(chain[:-1]) if is_project_file(f)), chain[0])
+        if headless and D3D_HEADER_RE.match(header.name) and not is_project_file(header):
+            problems.append(f"{includer}: error: reads {name}; the headless units are built without the "
+                            "Direct3D headers")
+            headless = False
+        if header.name in SHARED_WITH_SDK and header.name not in seen:
+            seen.add(header.name)
+            if header.parent != DIRECTX:
+                from_sdk.setdefault(includer, []).append(header.name)
+    for includer, names in from_sdk.items():
+        problems.append(f"{includer}: error: the SDK's older copies of {', '.join(names)} are read first, so "
+                        "their include guards keep DirectX-Headers' (directx/) out; include "
+                        "DirectXFiles/D3D12Headers.win32.h before any SDK graphics header")
+    return problems
+
+
+def parse_unit(clang, mode_flags, source, flags, depfile, cwd, rules=True):
+    cmd = [clang, *mode_flags, *flags, "-H", "-MD", "-MF", str(depfile), str(source)]
     result = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                             timeout=300)
-    problems = [line for line in result.stdout.splitlines() if ": error:" in line or "fatal error" in line]
-    if result.returncode != 0 and not problems:
-        problems = result.stdout.strip().splitlines()[-5:] or [f"clang exited with {result.returncode}"]
+    lines = result.stdout.splitlines()
+    trace = [line for line in lines if re.match(r"\.+ ", line)]
+    errors = [line for line in lines if ": error:" in line or "fatal error" in line]
+    if result.returncode != 0 and not errors:
+        rest = [line for line in lines if line not in trace]
+        errors = rest[-5:] or [f"clang exited with {result.returncode}"]
+    if not rules:
+        return errors
+    # The project's own rules first: they say what is wrong, the compiler's errors say where it shows.
     files = project_files_in(depfile) if depfile.exists() else {Path(source).resolve()}
-    for path in sorted(files):
-        problems += scan_project_file(path)
-    return problems
+    return read_order_problems(source, trace) + [p for f in sorted(files) for p in scan_project_file(f)] + errors
 
 
 def run_probes(clang, mode_flags, work):
     probe_dir = work / "probes"
     probe_dir.mkdir(parents=True, exist_ok=True)
-    wrong = []
-    for index, (name, source, must_compile) in enumerate(PROBES):
-        path = probe_dir / f"probe{index}.cpp"
-        path.write_text(source)
-        problems = parse_unit_as_project(clang, mode_flags, path, work)
-        if bool(problems) == must_compile:
-            expected = "compile" if must_compile else "be rejected"
-            wrong.append(f"probe '{name}' should {expected}" + (f": {problems[0]}" if problems else ""))
-    if wrong:
-        fail("the MSVC mode is not in effect, so this check would prove nothing:\n  " + "\n  ".join(wrong))
+    for group, probes, as_project, consequence in (
+            ("mode", PROBES, True, "the MSVC mode is not in effect"),
+            ("sdk", SDK_PROBES, False, "the SDK stand-in is not older than DirectX-Headers, so a unit that "
+                                       "mixes the two would pass")):
+        wrong = []
+        for index, (name, source, must_compile) in enumerate(probes):
+            path = probe_dir / f"{group}{index}.cpp"
+            path.write_text(source)
+            problems = parse_unit_as_project(clang, mode_flags, path, work, as_project)
+            if bool(problems) == must_compile:
+                expected = "compile" if must_compile else "be rejected"
+                wrong.append(f"probe '{name}' should {expected}" + (f": {problems[0]}" if problems else ""))
+        if wrong:
+            fail(f"{consequence}, so this check would prove nothing:\n  " + "\n  ".join(wrong))
 
 
-def parse_unit_as_project(clang, mode_flags, path, work):
-    # Probe files count as project files: scanned like the engine's own.
-    problems = parse_unit(clang, mode_flags, path, [], path.with_suffix(".d"), work)
-    return problems + [p for p in scan_project_file(path) if p not in problems]
+def parse_unit_as_project(clang, mode_flags, path, work, as_project):
+    # Probe files count as project files: scanned like the engine's own, unless they only test the compiler.
+    problems = parse_unit(clang, mode_flags, path, [], path.with_suffix(".d"), work, as_project)
+    return problems + [p for p in scan_project_file(path) if as_project and p not in problems]
 
 
 def main():
@@ -209,8 +275,14 @@ def main():
     database = args.build_dir / "compile_commands.json"
     if not database.exists():
         fail(f"{database} not found: configure the Windows build first (cmake --preset mingw)")
-    entries = [e for e in json.loads(database.read_text())
-               if Path(e["file"]).suffix in (".cpp", ".cc", ".cxx") and REPO in Path(e["file"]).resolve().parents]
+    entries = {}
+    for entry in json.loads(database.read_text()):
+        if Path(entry["file"]).suffix in (".cpp", ".cc", ".cxx") and REPO in Path(entry["file"]).resolve().parents:
+            command = entry.get("command") or shlex.join(entry["arguments"])
+            # A portable file built by both the engine and the unit tests is parsed once per set of flags.
+            flags = own_flags(command)
+            entries[(entry["file"], tuple(flags))] = (entry["file"], flags, entry["directory"])
+    entries = list(entries.values())
     if not entries:
         fail(f"no translation units of this project in {database}")
 
@@ -225,12 +297,11 @@ def main():
     deps.mkdir(exist_ok=True)
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         futures = {}
-        for index, entry in enumerate(entries):
-            command = entry.get("command") or shlex.join(entry["arguments"])
-            futures[entry["file"]] = pool.submit(parse_unit, clang, mode_flags, entry["file"], own_flags(command),
-                                                 deps / f"unit{index}.d", entry["directory"])
+        for index, (source, flags, directory) in enumerate(entries):
+            futures[index, source] = pool.submit(parse_unit, clang, mode_flags, source, flags,
+                                                 deps / f"unit{index}.d", directory)
         failed = 0
-        for source, future in futures.items():
+        for (_, source), future in futures.items():
             problems = future.result()
             if problems:
                 failed += 1

@@ -1,9 +1,4 @@
-// The one translation unit that defines the Direct3D interface IDs (d3dx12.h needs some that no
-// MinGW library provides): initguid.h must come before every D3D header.
-// clang-format off
-#include <initguid.h>
 #include "DirectXFiles/d3dUtil.win32.h"
-// clang-format on
 
 #include "Core/Console.h"
 

@@ -1,28 +1,12 @@
 #pragma once
 
-// The Direct3D 12 headers in the one order that works with MinGW and DirectX-Headers, and the
-// utilities that need their types. Include only from *.win32.cpp files.
+// The utilities that need the Direct3D 12 types. Include only from *.win32.cpp files.
 
 #include "DirectXFiles/ComStructResult.h"
+#include "DirectXFiles/D3D12Headers.win32.h"
 #include "DirectXFiles/d3dUtil.h"
 
 #include <string>
-
-// The order matters (windows.h first, dxguids.h after the D3D headers that it completes).
-// d3d12.h, d3dcompiler.h and dxgi1_4.h are the SDK's names; d3dx12.h and dxguids.h come from
-// DirectX-Headers, under the folders its package installs them in.
-// clang-format off
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <d3d12.h>
-#include <d3dcompiler.h>
-#include <dxgi1_4.h>
-#include <directx/d3dx12.h>
-#include <wrl/client.h>
-#include <dxguids/dxguids.h>
-// clang-format on
 
 namespace d3dUtil
 {
