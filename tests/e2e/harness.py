@@ -108,10 +108,12 @@ def free_display():
 
 
 class Display:
-    """A private Xvfb, optionally with openbox for minimise, maximise and close."""
+    """A private Xvfb, optionally with openbox for minimise, maximise and close (and with its
+    configuration file, when given)."""
 
-    def __init__(self, window_manager=True, size="1024x768"):
+    def __init__(self, window_manager=True, size="1024x768", wm_config=None):
         self.window_manager = window_manager
+        self.wm_config = wm_config
         self.size = size
         self.procs = []
         self.name = None
@@ -146,7 +148,8 @@ class Display:
     def _start_window_manager(self):
         env = dict(os.environ, DISPLAY=self.name)
         for attempt in range(3):
-            wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
+            config = ["--config-file", str(self.wm_config)] if self.wm_config else []
+            wm = subprocess.Popen(["openbox", "--sm-disable", *config], env=env, stdin=subprocess.DEVNULL,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.procs.append(wm)
             try:

@@ -11,7 +11,7 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import (BUILD, Display, Engine, HarnessError, draw_lines, run, stop_process_group, wait_until,
+from harness import (BUILD, Display, Engine, HarnessError, draw_lines, stop_process_group, wait_until,
                      wine_env)
 from test_demo import DemoBase
 
@@ -138,16 +138,13 @@ class StartedBehindTest(unittest.TestCase):
     What is typed into the other program must not move the player."""
 
     def setUp(self):
-        self.display = Display(window_manager=False).__enter__()
-        self.addCleanup(self.display.__exit__, None, None, None)
         config = Path(tempfile.mkdtemp(prefix="engine-openbox-")) / "rc.xml"
         self.addCleanup(shutil.rmtree, config.parent, True)
         text = Path("/etc/xdg/openbox/rc.xml").read_text()
         self.assertIn("<focusNew>yes</focusNew>", text)
         config.write_text(text.replace("<focusNew>yes</focusNew>", "<focusNew>no</focusNew>"))
-        self.start(["openbox", "--sm-disable", "--config-file", str(config)])
-        wait_until(lambda: run(["wmctrl", "-m"], env=self.display.env(), check=False).returncode == 0, 20,
-                   interval=0.2, what="openbox")
+        self.display = Display(wm_config=config).__enter__()
+        self.addCleanup(self.display.__exit__, None, None, None)
 
         self.start(["xmessage", "-title", "Other", "-geometry", "+0+600", "what is typed here stays here"])
         self.other = wait_until(lambda: self.display.tool("xdotool", "search", "--onlyvisible", "--name", "^Other$",

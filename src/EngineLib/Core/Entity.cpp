@@ -1,6 +1,7 @@
 #include "Core/Entity.h"
 
 #include "Core/Script.h"
+#include "Managers/SystemsManager.h"
 
 int32_t Entity::nextEntityId = 0;
 
@@ -12,4 +13,6 @@ Entity::~Entity()
 {
     if (script != nullptr)
         script->OnDestroy();
+    if (!m_IsHandedOver && componentMask != 0)
+        SystemsManager::OnUnplacedEntityDeleted(this);
 }

@@ -93,6 +93,7 @@ void GameManager::Uninit()
     }
     m_EntitiesToAdd.clear();
     m_EntitiesToRemove.clear();
+    m_Uncommitted = 0;
     m_AppPaused = nullptr;
     m_ResizeNeeded = false;
     m_PendingArraySize = 0;
@@ -127,9 +128,14 @@ void GameManager::Frame()
 void GameManager::Update()
 {
     ApplyPendingSceneChange();
-    for (Entity* entity : m_EntitiesToAdd)
+    m_IsUpdating = true;
+    // Scripts may queue entities from Start and OnDestroy: each commit works on its own copy of
+    // the queue, and what is queued meanwhile waits for the next update.
+    m_Committing.swap(m_EntitiesToAdd);
+    for (Entity* entity : m_Committing)
     {
         ++lastEntityIndex;
+        --m_Uncommitted;
         if (m_ResizeNeeded)
         {
             entityArraySize = m_PendingArraySize;
@@ -142,13 +148,14 @@ void GameManager::Update()
         m_Entities[lastEntityIndex] = entity;
         m_SystemsManager->NotifyEntityAdded(entity);
     }
-    m_EntitiesToAdd.clear();
+    m_Committing.clear();
 
     DropRepeatedRemovals();
+    m_Committing.swap(m_EntitiesToRemove);
     DirectXWindowManager* windowManager = DirectXWindowManager::GetInstance();
     // Items point into their entities' transforms: all go before any entity is deleted.
-    windowManager->RemoveRenderItems(m_EntitiesToRemove);
-    for (Entity* entity : m_EntitiesToRemove)
+    windowManager->RemoveRenderItems(m_Committing);
+    for (Entity* entity : m_Committing)
     {
         const int32_t i = entity->index;
         m_SystemsManager->DestroyComponents(entity);
@@ -162,11 +169,24 @@ void GameManager::Update()
         m_Entities[lastEntityIndex] = nullptr;
         --lastEntityIndex;
     }
-    m_EntitiesToRemove.clear();
+    m_Committing.clear();
+    // Entities queued meanwhile (by a Start or an OnDestroy above) were given slots past an array
+    // that has shrunk since: they take the next free ones, their component lists with them.
+    for (size_t k = 0; k < m_EntitiesToAdd.size(); ++k)
+    {
+        Entity* queued = m_EntitiesToAdd[k];
+        const int32_t slot = lastEntityIndex + 1 + static_cast<int32_t>(k);
+        if (queued->index != slot)
+        {
+            m_SystemsManager->SwapComponents(queued->index, slot);
+            queued->index = slot;
+        }
+    }
 
     m_InputsManager->Update();
     m_SystemsManager->Update();
     windowManager->Update();
+    m_IsUpdating = false;
 }
 
 void GameManager::Draw()
@@ -176,7 +196,9 @@ void GameManager::Draw()
 
 void GameManager::AddEntity(Entity* entity)
 {
-    entity->index = lastEntityIndex + 1 + static_cast<int32_t>(m_EntitiesToAdd.size());
+    // Entities being committed right now (one queued from a script's Start) count as queued.
+    entity->index = lastEntityIndex + 1 + m_Uncommitted;
+    ++m_Uncommitted;
     // Growth is requested one slot before the array is full. The test looks at the slot this
     // entity will take, queued entities included, and doubles as often as needed: a frame may
     // queue more entities than there are free slots.
@@ -255,6 +277,8 @@ void GameManager::UnloadScene()
     if (m_Scene != nullptr)
     {
         Script* script = m_Scene->GetScript();
+        if (script != nullptr)
+            script->OnDestroy();
         delete m_Scene;
         m_Scene = nullptr;
         delete script;
@@ -267,25 +291,37 @@ void GameManager::DestroyAllEntities()
     std::vector<Entity*> doomed;
     doomed.reserve(static_cast<size_t>(lastEntityIndex + 1) + m_EntitiesToAdd.size());
     for (int32_t i = 0; i <= lastEntityIndex && m_Entities != nullptr; ++i)
+    {
         doomed.push_back(m_Entities[i]);
-    // Queued additions already own a component-list slot (their future index).
-    doomed.insert(doomed.end(), m_EntitiesToAdd.begin(), m_EntitiesToAdd.end());
-    m_EntitiesToAdd.clear();
+        m_Entities[i] = nullptr;
+    }
+    lastEntityIndex = -1;
     m_EntitiesToRemove.clear();
     SystemsManager* systems = SystemsManager::GetInstance();
-    // Items point into their entities' transforms: all go before any entity is deleted.
-    DirectXWindowManager::GetInstance()->RemoveRenderItems(doomed);
-    for (Entity* entity : doomed)
+    // An OnDestroy may queue entities of its own (debris): they belong to the world that goes, so
+    // they go too, round after round.
+    while (true)
     {
+        // Queued additions already own a component-list slot (their future index).
+        doomed.insert(doomed.end(), m_EntitiesToAdd.begin(), m_EntitiesToAdd.end());
+        m_EntitiesToAdd.clear();
+        m_Uncommitted = 0;
+        if (doomed.empty())
+            break;
+        // Items point into their entities' transforms; every slot is emptied before any OnDestroy
+        // runs, so that an entity queued there takes a free slot.
+        DirectXWindowManager::GetInstance()->RemoveRenderItems(doomed);
         if (systems->GetComponentsArray() != nullptr)
-            systems->DestroyComponents(entity);
-        delete entity;
+        {
+            for (Entity* entity : doomed)
+                systems->DestroyComponents(entity);
+        }
+        for (Entity* entity : doomed)
+            delete entity;
+        doomed.clear();
+        // Whatever OnDestroy queued for removal is gone already.
+        m_EntitiesToRemove.clear();
     }
-    for (int32_t i = 0; i <= lastEntityIndex && m_Entities != nullptr; ++i)
-        m_Entities[i] = nullptr;
-    lastEntityIndex = -1;
-    // Whatever OnDestroy queued for removal is gone already.
-    m_EntitiesToRemove.clear();
 }
 
 void GameManager::Shutdown()

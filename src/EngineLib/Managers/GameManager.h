@@ -47,7 +47,9 @@ public:
     size_t GetQueuedAdditionCount() const { return m_EntitiesToAdd.size(); }
 
     // Creates the scene and its script, installs and initialises the scene (it queues its
-    // entities) and binds the two. A scene installed before is unloaded first (UnloadScene).
+    // entities) and binds the two; the script starts when the loop starts. A scene installed
+    // before is unloaded first. For start-up: during play use ChangeScene (asking CreateScene
+    // for a new scene during an update is a fatal error).
     template <typename TScene, typename TScript>
     TScene* CreateScene();
 
@@ -59,10 +61,6 @@ public:
     void ChangeScene();
     bool IsSceneChangePending() const { return static_cast<bool>(m_PendingSceneChange); }
 
-    // Destroys every entity, live or queued (components, render items and owned scripts go with
-    // them; scripts get OnDestroy), clears the key callbacks that scripts registered, and deletes
-    // the current scene and its scene script.
-    void UnloadScene();
 
     // Tears the world down: deletes the scene, every live and queued entity with its components,
     // releases both arrays and returns the managers and systems to their uninitialised state.
@@ -70,6 +68,11 @@ public:
 
 private:
     // An entity queued for removal more than once keeps only its first place in the queue.
+    // Destroys every entity, live or queued (components, render items and owned scripts go with
+    // them; scripts get OnDestroy), clears every key callback (scripts registered them and point
+    // into the world that goes), then deletes the current scene and its scene script, after its
+    // OnDestroy. Between updates only.
+    void UnloadScene();
     void DropRepeatedRemovals();
     void DestroyAllEntities();
     void ApplyPendingSceneChange();
@@ -89,6 +92,10 @@ private:
     std::vector<Entity*> m_EntitiesToRemove;
     std::vector<Entity*> m_RemovalScratch; // sorted copy of the removal queue, kept to reuse
     std::function<void()> m_PendingSceneChange;
+    // Entities handed over by AddEntity and not yet in the array (queued or being committed).
+    int32_t m_Uncommitted = 0;
+    std::vector<Entity*> m_Committing; // the queue being committed, kept to reuse
+    bool m_IsUpdating = false;
 };
 
 #include "Managers/GameManager.inl"

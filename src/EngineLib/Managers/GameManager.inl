@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Report.h"
 #include "Scenes/Scene.h"
 
 #include <cassert>
@@ -8,7 +9,11 @@ template <typename TScene, typename TScript>
 TScene* GameManager::CreateScene()
 {
     if (m_Scene != nullptr)
+    {
+        // The world would go under the feet of the system that called this.
+        ENGINE_ASSERT(!m_IsUpdating, "CreateScene", "CreateScene() during an update: use ChangeScene().");
         UnloadScene();
+    }
     TScene* scene = new TScene();
     TScript* script = new TScript();
     m_Scene = scene;

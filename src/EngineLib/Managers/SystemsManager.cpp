@@ -193,16 +193,7 @@ void SystemsManager::NotifyEntityAdded(Entity* entity)
 void SystemsManager::DestroyComponents(Entity* entity)
 {
     ComponentList*& list = ListSlot(entity);
-    if (list != nullptr)
-    {
-        for (Component* component : *list)
-        {
-            if (ECSystem* system = m_Systems.at(MiscUtils::GetBitIndex(component->GetType())))
-                system->OnComponentRemoved(entity, component);
-            delete component;
-        }
-        delete list;
-    }
+    DeleteList(entity, list);
     list = nullptr;
     if (!entity->IsHandedOver())
         m_UnplacedLists.erase(entity);
@@ -211,6 +202,30 @@ void SystemsManager::DestroyComponents(Entity* entity)
         if (system != nullptr)
             system->OnEntityRemoved(entity);
     }
+}
+
+void SystemsManager::DeleteList(Entity* entity, ComponentList* list)
+{
+    if (list == nullptr)
+        return;
+    for (Component* component : *list)
+    {
+        if (ECSystem* system = m_Systems.at(MiscUtils::GetBitIndex(component->GetType())))
+            system->OnComponentRemoved(entity, component);
+        delete component;
+    }
+    delete list;
+}
+
+void SystemsManager::OnUnplacedEntityDeleted(Entity* entity)
+{
+    if (s_Instance == nullptr)
+        return;
+    auto found = s_Instance->m_UnplacedLists.find(entity);
+    if (found == s_Instance->m_UnplacedLists.end())
+        return;
+    s_Instance->DeleteList(entity, found->second);
+    s_Instance->m_UnplacedLists.erase(found);
 }
 
 void SystemsManager::SwapComponents(int32_t a, int32_t b)
@@ -240,6 +255,10 @@ void SystemsManager::Shutdown()
             system->ECSystem::Uninit();
         }
     }
+    // Lists of entities that were never handed over and are still alive: their components go.
+    for (auto& unplaced : m_UnplacedLists)
+        DeleteList(const_cast<Entity*>(unplaced.first), unplaced.second);
+    m_UnplacedLists.clear();
     Uninit();
     std::free(m_ComponentsArray);
     m_ComponentsArray = nullptr;

@@ -54,6 +54,8 @@ public:
 
     // The entity got its slot: components added before that move into it.
     void OnEntityPlaced(Entity* entity);
+    // An entity deleted without ever being handed over takes the components it was given along.
+    static void OnUnplacedEntityDeleted(Entity* entity);
 
     // The game manager's entity array moved after growth.
     void OnEntityArrayMoved(Entity** entities);
@@ -72,6 +74,8 @@ private:
     // list of its own (its index would name another entity's slot).
     ComponentList*& ListSlot(Entity* entity);
     ComponentList* FindList(const Entity* entity) const;
+    // Tells the systems, then deletes every component of the list and the list.
+    void DeleteList(Entity* entity, ComponentList* list);
 
     static SystemsManager* s_Instance;
 

@@ -1,8 +1,7 @@
-#include "common/EngineFixture.h"
-#include "common/RecordingScripts.h"
-
 #include "Components/HealthComponent.h"
 #include "Core/Transform.h"
+#include "common/EngineFixture.h"
+#include "common/RecordingScripts.h"
 
 #include <algorithm>
 #include <memory>
@@ -63,9 +62,7 @@ TEST_F(GameManagerTest, SwapRemoveKeepsArrayDense)
         std::vector<int> expectedOrder; // original positions of the survivors, by slot
     };
     const Case cases[] = {
-        {0, {3, 1, 2}},
-        {1, {0, 3, 2}},
-        {3, {0, 1, 2}}, // the last slot is only cleared
+        {0, {3, 1, 2}}, {1, {0, 3, 2}}, {3, {0, 1, 2}}, // the last slot is only cleared
     };
     for (const Case& c : cases)
     {
@@ -230,6 +227,66 @@ TEST_F(GameManagerTest, QueueBeyondFreeSlotsInOneFrame)
         game->DestroyEntity(spawned[static_cast<size_t>(i)]);
     game->Update();
     EXPECT_EQ(GameManager::lastEntityIndex, 1989);
+}
+
+// Scripts queue entities from Start and OnDestroy while the game manager commits its queues:
+// every entity still gets its own slot, and its components stay its own.
+TEST_F(GameManagerTest, EntitiesQueuedWhileQueuesAreCommittedKeepTheirSlots)
+{
+    struct Spawner : EntityScript
+    {
+        Spawner(Entity* entity, bool onStart) : EntityScript(entity), m_OnStart(onStart) {}
+        void Start() override
+        {
+            if (m_OnStart)
+                Spawn();
+        }
+        void Update() override {}
+        void OnDestroy() override
+        {
+            if (!m_OnStart)
+                Spawn();
+        }
+        void Spawn()
+        {
+            Entity* child = new Entity();
+            GameManager::GetInstance()->AddEntity(child);
+            SystemsManager::GetInstance()->AddComponent<HealthComponent>(child)->health = 7.0f;
+        }
+        bool m_OnStart;
+    };
+    for (bool onStart : {true, false})
+    {
+        SCOPED_TRACE(onStart ? "queued from Start" : "queued from OnDestroy");
+        Entity* a = Spawn();
+        Entity* spawner = new Entity();
+        Own(new Spawner(spawner, onStart));
+        game->AddEntity(spawner);
+        Entity* b = Spawn();
+        systems->AddComponent<HealthComponent>(b)->health = 3.0f;
+        game->Update();
+        if (!onStart)
+        {
+            game->DestroyEntity(spawner);
+            game->DestroyEntity(a);
+            game->Update();
+        }
+        game->Update(); // commits what was queued meanwhile
+        ASSERT_GE(GameManager::lastEntityIndex, 1);
+        int children = 0;
+        for (int32_t i = 0; i <= GameManager::lastEntityIndex; ++i)
+        {
+            Entity* entity = At(i);
+            EXPECT_EQ(entity->index, i);
+            if (HealthComponent* health = systems->GetComponent<HealthComponent>(entity))
+                children += health->health == 7.0f ? 1 : 0;
+        }
+        EXPECT_EQ(children, 1);
+        EXPECT_EQ(systems->GetComponent<HealthComponent>(b)->health, 3.0f);
+        game->Shutdown();
+        ASSERT_TRUE(game->Init());
+        systems->StartSystems(game->GetEntities());
+    }
 }
 
 TEST_F(GameManagerTest, CreateSceneBindsSceneAndScript)

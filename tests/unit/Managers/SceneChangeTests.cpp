@@ -8,6 +8,7 @@
 #include "common/GameFixture.h"
 #include "common/RecordingScripts.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -93,8 +94,23 @@ template <int Level> struct LevelScript : SceneScript<LevelScene<Level>>
             GameManager::GetInstance()->ChangeScene<LevelScene<1>, LevelScript<1>>();
         Record("L" + std::to_string(Level) + ".ChangeRequested");
     }
-    void OnDestroy() override {}
+    void OnDestroy() override { Record("L" + std::to_string(Level) + ".OnDestroy"); }
     bool changeRequested = false;
+};
+
+// Leaves debris behind when it goes, as an exploding object would.
+struct DebrisScript : EntityScript
+{
+    using EntityScript::EntityScript;
+    void Start() override {}
+    void Update() override {}
+    void OnDestroy() override
+    {
+        Entity* debris = new Entity();
+        debris->AttachScript<CountedScript>("debris");
+        GameManager::GetInstance()->AddEntity(debris);
+        SystemsManager::GetInstance()->AddComponent<HealthComponent>(debris);
+    }
 };
 
 class SceneChangeTest : public GameFixture
@@ -124,8 +140,9 @@ TEST_F(SceneChangeTest, OldWorldGoesAtTheFrameBoundaryThenTheNewSceneStarts)
     log.calls.clear();
 
     Frames(1);
-    const std::vector<std::string> expected = {"L1e0.OnDestroy", "L1e1.OnDestroy", "L2.Start",
-                                               "L2e0.Start",     "L2e1.Start",     "L2.ChangeRequested"};
+    const std::vector<std::string> expected = {"L1e0.OnDestroy",    "L1e1.OnDestroy", "L1.OnDestroy",
+                                               "L2.Start",          "L2e0.Start",     "L2e1.Start",
+                                               "L2.ChangeRequested"};
     EXPECT_EQ(log.calls, expected);
     EXPECT_EQ(g_ScenesAlive, 1);
     EXPECT_EQ(g_SceneScriptsAlive, 1) << "the old scene's script is deleted with it";
@@ -148,6 +165,43 @@ TEST_F(SceneChangeTest, CreateSceneReplacesTheSceneItFinds)
     EXPECT_EQ(GameManager::lastEntityIndex, -1) << "the old entities are gone, the new ones queued";
     Frames(1);
     EXPECT_EQ(GameManager::lastEntityIndex, 1);
+}
+
+// What an OnDestroy queues while the old world goes belongs to it: it goes too, and the new
+// scene's entities take their slots as if nothing had been queued.
+TEST_F(SceneChangeTest, EntitiesQueuedWhileTheOldWorldGoesGoWithIt)
+{
+    Start<LevelScene<1>, LevelScript<1>>();
+    Entity* exploding = new Entity();
+    exploding->AttachScript<DebrisScript>();
+    game->AddEntity(exploding);
+    Frames(1); // the level asks for level 2
+    log.calls.clear();
+    Frames(1);
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "debris.OnDestroy"), 1);
+    EXPECT_EQ(g_EntityScriptsAlive, 2);
+    ASSERT_EQ(GameManager::lastEntityIndex, 1);
+    for (int32_t i = 0; i <= GameManager::lastEntityIndex; ++i)
+    {
+        Entity* entity = game->GetEntities()[i];
+        EXPECT_EQ(entity->index, i);
+        EXPECT_NE(systems->GetComponent<HealthComponent>(entity), nullptr);
+    }
+}
+
+using SceneChangeDeathTest = SceneChangeTest;
+
+// CreateScene would delete the world under the system that called it.
+TEST_F(SceneChangeDeathTest, CreateSceneDuringAnUpdateIsRefused)
+{
+    struct Replacer : SceneScript<LevelScene<1>>
+    {
+        void Start() override {}
+        void Update() override { GameManager::GetInstance()->CreateScene<LevelScene<2>, LevelScript<2>>(); }
+        void OnDestroy() override {}
+    };
+    Start<LevelScene<1>, Replacer>();
+    EXPECT_DEATH(Frames(1), "CreateScene\\(\\) during an update: use ChangeScene\\(\\)\\.");
 }
 
 // Many changes in a row, with keys held so that the old scripts' callbacks would be called if

@@ -119,6 +119,11 @@ TEST_F(SystemsManagerTest, ComponentsAddedBeforeHandOverStayWithTheirEntity)
     EXPECT_EQ(systems->GetComponent<HealthComponent>(first), firstHealth);
     EXPECT_EQ(systems->GetComponent<HealthComponent>(second), secondHealth);
     EXPECT_NE(firstHealth, secondHealth);
+
+    // Given components and never handed over: they go with it (the leak checker watches).
+    Entity* unused = new Entity();
+    systems->AddComponent<HealthComponent>(unused);
+    delete unused;
 }
 
 using SystemsManagerDeathTest = EngineFixture;
