@@ -3,8 +3,7 @@ the keys (a pickup, a hazard, the goal), and a minute of restarts with flat memo
 import os
 import time
 
-from harness import (BUILD, Display, Engine, HarnessError, compare_with_golden, differing_pixels, pixels,
-                     resident_kb)
+from harness import BUILD, Display, Engine, compare_with_golden, differing_pixels, pixels, resident_kb
 import unittest
 
 GAME_DIR = BUILD / "examples" / "PillarDash"

@@ -10,8 +10,6 @@
 
 namespace
 {
-constexpr int kLevelCount = 2;
-
 std::string Level(const CourseScene& scene)
 {
     return "level " + std::to_string(scene.GetLayout().number);
@@ -47,7 +45,7 @@ void CourseScript::Update()
         m_RoundOver = true;
         Console::Out("[GAME] Goal reached: " + Level(*m_Scene) + " done with " + std::to_string(m_Collected) +
                      " of " + std::to_string(m_Scene->GetLayout().pickups.size()) + " pickups\n");
-        LoadLevel(number % kLevelCount + 1);
+        LoadLevel(number + 1);
     }
 }
 

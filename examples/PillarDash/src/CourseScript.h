@@ -16,7 +16,6 @@ public:
     void OnDestroy() override {}
 
     Entity* GetPlayer() const { return m_Scene->GetPlayer(); }
-    int GetCollected() const { return m_Collected; }
 
     void OnPickupCollected();
     void OnHazardHit();

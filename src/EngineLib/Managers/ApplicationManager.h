@@ -21,7 +21,6 @@ public:
     bool* GetPausedFlag() { return &m_IsPaused; }
     // The main window's title, taken by Init ("Engine" unless a game sets its own first).
     void SetWindowTitle(const std::wstring& title) { m_WindowTitle = title; }
-    const std::wstring& GetWindowTitle() const { return m_WindowTitle; }
 
 private:
     ApplicationManager() = default;

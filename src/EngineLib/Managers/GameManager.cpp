@@ -273,6 +273,7 @@ void GameManager::UnloadScene()
     // The callbacks point into the scripts that just went.
     if (m_InputsManager != nullptr)
         m_InputsManager->ClearAllKeyEvents();
+    // No scene script runs until the next scene's starts.
     ScriptsSystem::GetInstance()->StartSceneScript(nullptr);
     if (m_Scene != nullptr)
     {

@@ -59,20 +59,18 @@ public:
     // in the same frame wins.
     template <typename TScene, typename TScript>
     void ChangeScene();
-    bool IsSceneChangePending() const { return static_cast<bool>(m_PendingSceneChange); }
-
 
     // Tears the world down: deletes the scene, every live and queued entity with its components,
     // releases both arrays and returns the managers and systems to their uninitialised state.
     void Shutdown();
 
 private:
-    // An entity queued for removal more than once keeps only its first place in the queue.
     // Destroys every entity, live or queued (components, render items and owned scripts go with
     // them; scripts get OnDestroy), clears every key callback (scripts registered them and point
     // into the world that goes), then deletes the current scene and its scene script, after its
     // OnDestroy. Between updates only.
     void UnloadScene();
+    // An entity queued for removal more than once keeps only its first place in the queue.
     void DropRepeatedRemovals();
     void DestroyAllEntities();
     void ApplyPendingSceneChange();
