@@ -1,4 +1,6 @@
-#include "Managers/DeviceObjects.win32.h"
+#include "Managers/DeviceObjects.h"
+
+#include "DirectXFiles/d3dUtil.win32.h"
 
 #include "Core/Console.h"
 #include "DXEncaps/MeshBuffers.h"
@@ -6,6 +8,7 @@
 #include "Managers/WindowInformation.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 using d3dUtil::ReleaseAndClear;
@@ -42,19 +45,75 @@ struct ShaderStage
 };
 const ShaderStage VertexStage = {"VS", "vs_5_0"};
 const ShaderStage PixelStage = {"PS", "ps_5_0"};
+
+const DXGI_FORMAT BackBufferFormat = DXGI_FORMAT_R8G8B8A8_UNORM;
+const DXGI_FORMAT DepthStencilFormat = DXGI_FORMAT_D24_UNORM_S8_UINT;
+const D3D12_INPUT_ELEMENT_DESC InputLayout[] = {
+    {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
+    {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 12, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
+};
 } // namespace
 
-D3D12_CPU_DESCRIPTOR_HANDLE DeviceObjects::GetCurrentBackBufferView() const
+DeviceObjects::DeviceObjects(uint64_t& currentFence, int32_t& currentBackBuffer)
+    : DeviceRecord(currentFence, currentBackBuffer)
+{
+}
+
+DeviceObjects::~DeviceObjects()
+{
+    Release();
+}
+
+void DeviceObjects::Create()
+{
+    EnableDebugLayer();
+    CreateFactoryAndDevice();
+    CreateCommandObjects();
+    CreateSwapChain();
+    CreateRtvAndDsvDescriptorHeaps();
+}
+
+bool DeviceObjects::HasSwapChain() const
+{
+    return m_SwapChain != nullptr;
+}
+
+bool DeviceObjects::HasCommandAllocator() const
+{
+    return m_DirectCmdListAlloc != nullptr;
+}
+
+bool DeviceObjects::HasBackBuffers() const
+{
+    return GetCurrentBackBuffer() != nullptr;
+}
+
+bool DeviceObjects::HasCbvHeap() const
+{
+    return m_CbvHeap != nullptr;
+}
+
+void DeviceObjects::OpenCommandList()
+{
+    CHECK_D3D(m_CommandList->Reset(m_DirectCmdListAlloc, nullptr));
+}
+
+void DeviceObjects::SubmitCommandList()
+{
+    CloseAndExecuteCommandList();
+}
+
+D3D12_CPU_DESCRIPTOR_HANDLE DeviceRecord::GetCurrentBackBufferView() const
 {
     return CD3DX12_CPU_DESCRIPTOR_HANDLE(CpuHeapStart(m_RtvHeap), m_CurrentBackBuffer, m_RtvDescriptorSize);
 }
 
-D3D12_CPU_DESCRIPTOR_HANDLE DeviceObjects::GetDepthStencilView() const
+D3D12_CPU_DESCRIPTOR_HANDLE DeviceRecord::GetDepthStencilView() const
 {
     return CpuHeapStart(m_DsvHeap);
 }
 
-void DeviceObjects::EnableDebugLayer()
+void DeviceRecord::EnableDebugLayer()
 {
     // Absent on machines without the graphics tools (and under Wine): not a reason to stop.
     ID3D12Debug* debugController = nullptr;
@@ -69,7 +128,7 @@ void DeviceObjects::EnableDebugLayer()
                  "): running without the Direct3D 12 debug layer.\n");
 }
 
-void DeviceObjects::CreateFactoryAndDevice()
+void DeviceRecord::CreateFactoryAndDevice()
 {
     CHECK_D3D(CreateDXGIFactory1(IID_PPV_ARGS(&m_Factory)));
 
@@ -103,7 +162,7 @@ void DeviceObjects::CreateFactoryAndDevice()
     m_RtvDescriptorSize = m_Device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
 }
 
-void DeviceObjects::CreateCommandObjects()
+void DeviceRecord::CreateCommandObjects()
 {
     D3D12_COMMAND_QUEUE_DESC queueDesc = {};
     queueDesc.Type = D3D12_COMMAND_LIST_TYPE_DIRECT;
@@ -129,7 +188,7 @@ void DeviceObjects::CreateCommandObjects()
     m_CommandList->Close();
 }
 
-void DeviceObjects::CreateSwapChain()
+void DeviceRecord::CreateSwapChain()
 {
     ReleaseAndClear(m_SwapChain);
 
@@ -138,7 +197,7 @@ void DeviceObjects::CreateSwapChain()
     sd.BufferDesc.Height = m_WindowInformationPtr->height;
     sd.BufferDesc.RefreshRate.Numerator = 60;
     sd.BufferDesc.RefreshRate.Denominator = 1;
-    sd.BufferDesc.Format = m_BackBufferFormat;
+    sd.BufferDesc.Format = BackBufferFormat;
     sd.BufferDesc.ScanlineOrdering = DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED;
     sd.BufferDesc.Scaling = DXGI_MODE_SCALING_UNSPECIFIED;
     sd.SampleDesc.Count = 1;
@@ -152,7 +211,7 @@ void DeviceObjects::CreateSwapChain()
     CHECK_D3D(m_Factory->CreateSwapChain(m_CommandQueue, &sd, &m_SwapChain));
 }
 
-void DeviceObjects::CreateRtvAndDsvDescriptorHeaps()
+void DeviceRecord::CreateRtvAndDsvDescriptorHeaps()
 {
     D3D12_DESCRIPTOR_HEAP_DESC rtvHeapDesc = {};
     rtvHeapDesc.NumDescriptors = SwapChainBufferCount;
@@ -169,7 +228,7 @@ void DeviceObjects::CreateRtvAndDsvDescriptorHeaps()
     CHECK_D3D(m_Device->CreateDescriptorHeap(&dsvHeapDesc, IID_PPV_ARGS(&m_DsvHeap)));
 }
 
-void DeviceObjects::CloseAndExecuteCommandList()
+void DeviceRecord::CloseAndExecuteCommandList()
 {
     CHECK_D3D(m_CommandList->Close());
     ID3D12CommandList* commandLists[] = {m_CommandList};
@@ -184,7 +243,7 @@ void DeviceObjects::RecreateSizeDependentBuffers()
 
     // clang-format off
     CHECK_D3D(m_SwapChain->ResizeBuffers(
-        SwapChainBufferCount, m_WindowInformationPtr->width, m_WindowInformationPtr->height, m_BackBufferFormat, DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH));
+        SwapChainBufferCount, m_WindowInformationPtr->width, m_WindowInformationPtr->height, BackBufferFormat, DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH));
     // clang-format on
 
     CD3DX12_CPU_DESCRIPTOR_HANDLE rtvHeapHandle(CpuHeapStart(m_RtvHeap));
@@ -209,7 +268,7 @@ void DeviceObjects::RecreateSizeDependentBuffers()
     depthStencilDesc.Flags = D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL;
 
     D3D12_CLEAR_VALUE optClear = {};
-    optClear.Format = m_DepthStencilFormat;
+    optClear.Format = DepthStencilFormat;
     optClear.DepthStencil.Depth = 1.0f;
     optClear.DepthStencil.Stencil = 0;
     const CD3DX12_HEAP_PROPERTIES c(D3D12_HEAP_TYPE_DEFAULT);
@@ -221,7 +280,7 @@ void DeviceObjects::RecreateSizeDependentBuffers()
     D3D12_DEPTH_STENCIL_VIEW_DESC dsvDesc = {};
     dsvDesc.Flags = D3D12_DSV_FLAG_NONE;
     dsvDesc.ViewDimension = D3D12_DSV_DIMENSION_TEXTURE2D;
-    dsvDesc.Format = m_DepthStencilFormat;
+    dsvDesc.Format = DepthStencilFormat;
     dsvDesc.Texture2D.MipSlice = 0;
     m_Device->CreateDepthStencilView(m_DepthStencilBuffer, &dsvDesc, GetDepthStencilView());
 
@@ -232,6 +291,9 @@ void DeviceObjects::RecreateSizeDependentBuffers()
 
 void DeviceObjects::SignalAndWait()
 {
+    // A start-up that failed half-way has no queue or fence to wait on.
+    if (m_CommandQueue == nullptr || m_Fence == nullptr)
+        return;
     CHECK_D3D(m_CommandQueue->Signal(m_Fence, m_CurrentFence));
     if (m_Fence->GetCompletedValue() < m_CurrentFence)
     {
@@ -242,7 +304,7 @@ void DeviceObjects::SignalAndWait()
     }
 }
 
-void DeviceObjects::BuildCbvHeap(UINT descriptorCount)
+void DeviceObjects::CreateCbvHeap(uint32_t descriptorCount)
 {
     D3D12_DESCRIPTOR_HEAP_DESC cbvHeapDesc = {};
     cbvHeapDesc.NumDescriptors = descriptorCount;
@@ -284,17 +346,13 @@ void DeviceObjects::CompileShadersAndLayout()
     const wchar_t* file = DirectXWindowManager::ShaderFileName;
     m_VsByteCode = d3dUtil::CompileShaderFromFile(file, nullptr, VertexStage.entryPoint, VertexStage.target).Detach();
     m_PsByteCode = d3dUtil::CompileShaderFromFile(file, nullptr, PixelStage.entryPoint, PixelStage.target).Detach();
-    m_InputLayout = {
-        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
-        {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 12, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
-    };
 }
 
-D3D12_GRAPHICS_PIPELINE_STATE_DESC DeviceObjects::PipelineDesc(ID3DBlob* vertexShader, ID3DBlob* pixelShader) const
+D3D12_GRAPHICS_PIPELINE_STATE_DESC DeviceRecord::PipelineDesc(ID3DBlob* vertexShader, ID3DBlob* pixelShader) const
 {
     D3D12_GRAPHICS_PIPELINE_STATE_DESC psoDesc;
     std::memset(&psoDesc, 0, sizeof(psoDesc));
-    psoDesc.InputLayout = {m_InputLayout.data(), static_cast<UINT>(m_InputLayout.size())};
+    psoDesc.InputLayout = {InputLayout, static_cast<UINT>(std::size(InputLayout))};
     psoDesc.pRootSignature = m_RootSignature;
     psoDesc.VS = {vertexShader->GetBufferPointer(), vertexShader->GetBufferSize()};
     psoDesc.PS = {pixelShader->GetBufferPointer(), pixelShader->GetBufferSize()};
@@ -304,10 +362,10 @@ D3D12_GRAPHICS_PIPELINE_STATE_DESC DeviceObjects::PipelineDesc(ID3DBlob* vertexS
     psoDesc.SampleMask = UINT_MAX;
     psoDesc.PrimitiveTopologyType = D3D12_PRIMITIVE_TOPOLOGY_TYPE_TRIANGLE;
     psoDesc.NumRenderTargets = 1;
-    psoDesc.RTVFormats[0] = m_BackBufferFormat;
+    psoDesc.RTVFormats[0] = BackBufferFormat;
     psoDesc.SampleDesc.Count = 1;
     psoDesc.SampleDesc.Quality = 0;
-    psoDesc.DSVFormat = m_DepthStencilFormat;
+    psoDesc.DSVFormat = DepthStencilFormat;
     return psoDesc;
 }
 
@@ -366,15 +424,23 @@ void DeviceObjects::SwapInReplacementPipeline()
     m_NewPsByteCode = nullptr;
 }
 
-void DeviceObjects::DiscardReplacement()
+void DeviceObjects::DiscardReplacementPipeline()
+{
+    DiscardReplacement();
+}
+
+void DeviceRecord::DiscardReplacement()
 {
     ReleaseAndClear(m_NewPSO);
     ReleaseAndClear(m_NewVsByteCode);
     ReleaseAndClear(m_NewPsByteCode);
 }
 
-void DeviceObjects::BeginFrame(const D3D12_VIEWPORT& viewport, const D3D12_RECT& scissorRect)
+void DeviceObjects::BeginFrame(const DirectXWindowManager::ViewportRect& view,
+                               const DirectXWindowManager::ScissorRect& scissor)
 {
+    const D3D12_VIEWPORT viewport = {view.TopLeftX, view.TopLeftY, view.Width, view.Height, view.MinDepth, view.MaxDepth};
+    const D3D12_RECT scissorRect = {scissor.left, scissor.top, scissor.right, scissor.bottom};
     CHECK_D3D(m_DirectCmdListAlloc->Reset());
     CHECK_D3D(m_CommandList->Reset(m_DirectCmdListAlloc, nullptr));
 
@@ -403,7 +469,7 @@ void DeviceObjects::BindPipeline()
     m_CommandList->SetPipelineState(m_PSO);
 }
 
-void DeviceObjects::DrawItem(const RenderItem& item, D3D12_GPU_VIRTUAL_ADDRESS constants)
+void DeviceObjects::DrawItem(const RenderItem& item, uint64_t constants)
 {
     m_CommandList->SetGraphicsRootConstantBufferView(0, constants);
 
@@ -427,14 +493,13 @@ void DeviceObjects::EndFrame()
     CHECK_D3D(m_SwapChain->Present(0, 0));
 }
 
-void DeviceObjects::Release()
+void DeviceRecord::Release()
 {
     DiscardReplacement();
     ReleaseAndClear(m_PSO);
     ReleaseAndClear(m_RootSignature);
     ReleaseAndClear(m_PsByteCode);
     ReleaseAndClear(m_VsByteCode);
-    m_InputLayout.clear();
     ReleaseAndClear(m_CbvHeap);
     ReleaseAndClear(m_DepthStencilBuffer);
     for (ID3D12Resource*& buffer : m_SwapChainBuffer)

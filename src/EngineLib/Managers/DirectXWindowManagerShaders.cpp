@@ -1,4 +1,5 @@
 #include "Core/Console.h"
+#include "Managers/DeviceObjects.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Platform/Platform.h"
 
@@ -54,7 +55,7 @@ bool DirectXWindowManager::ReloadShaders(bool fileExists)
     if (!Platform::IsFileReadable(ShaderFileName))
         return false;
     std::string reason;
-    if (!CompileReplacementShaders(reason))
+    if (!m_Gpu->CompileReplacementShaders(reason))
     {
         // The compiler opens the file again, and may have met a holder that came after the check.
         if (!Platform::IsFileReadable(ShaderFileName))
@@ -64,13 +65,13 @@ bool DirectXWindowManager::ReloadShaders(bool fileExists)
     }
     // The old pipeline is released below: the GPU must be done with it.
     FlushCommandQueue();
-    if (!BuildReplacementPipeline(reason))
+    if (!m_Gpu->BuildReplacementPipeline(reason))
     {
-        DiscardReplacementPipeline();
+        m_Gpu->DiscardReplacementPipeline();
         ReportShaderReloadFailure(reason);
         return true;
     }
-    SwapInReplacementPipeline();
+    m_Gpu->SwapInReplacementPipeline();
     Console::Out(ShaderReloaded);
     return true;
 }

@@ -3,7 +3,7 @@
 #include "Core/Console.h"
 #include "Core/Entity.h"
 #include "Core/Transform.h"
-#include "Managers/DeviceObjects.headless.h"
+#include "Managers/DeviceObjects.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Platform/HeadlessPlatform.h"
 
