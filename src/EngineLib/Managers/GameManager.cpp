@@ -116,6 +116,7 @@ void GameManager::Run()
 void GameManager::Frame()
 {
     m_Timer.Tick();
+    m_FrameStats.AddFrame(m_Timer.GetDeltaTime());
     // Pause check: the world keeps running while the window is inactive or minimised. The frame
     // timer is not stopped with the window, so honouring the flag would hand the first frame after
     // a pause the whole pause as its delta (the player would jump), and freezing on focus loss

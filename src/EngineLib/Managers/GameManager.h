@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/FrameStats.h"
 #include "Core/Timer.h"
 
 #include <cstddef>
@@ -42,6 +43,7 @@ public:
 
     float GetDeltaTime() const { return m_Timer.GetDeltaTime(); }
     Timer& GetTimer() { return m_Timer; }
+    const FrameStats& GetFrameStats() const { return m_FrameStats; }
     Scene* GetScene() const { return m_Scene; }
     Entity** GetEntities() const { return m_Entities; }
     size_t GetQueuedAdditionCount() const { return m_EntitiesToAdd.size(); }
@@ -82,6 +84,7 @@ private:
     Timer* m_AppTimer = nullptr;
     bool* m_AppPaused = nullptr;
     Timer m_Timer;
+    FrameStats m_FrameStats;
     Scene* m_Scene = nullptr;
     InputsManager* m_InputsManager = nullptr;
     SystemsManager* m_SystemsManager = nullptr;
