@@ -15,6 +15,7 @@
 #include "Managers/DeviceObjects.win32.h"
 #endif
 
+class Overlay;
 struct RenderItem;
 
 // The renderer's steps, declared once and written once per backend: DeviceObjects.win32.cpp
@@ -60,6 +61,11 @@ public:
     void BindPipeline();
     void DrawItem(const RenderItem& item, uint64_t constantsAddress);
     void EndFrame();
+
+    // The on-screen overlay (Overlay.h): its context, pipeline and font atlas, made once at
+    // start-up and released with the other objects; drawn over the frame's picture, before EndFrame.
+    void CreateOverlay();
+    void DrawOverlay(const Overlay& overlay);
 
     // Live reload, without throwing. Both stages compiled again as at start-up, kept aside; false
     // with the compiler's messages (or the failed call) in `reason`.

@@ -133,6 +133,16 @@ void DeviceObjects::EndFrame()
     steps.push_back("EndFrame");
 }
 
+void DeviceObjects::CreateOverlay()
+{
+    overlayCreated = true;
+}
+
+void DeviceObjects::DrawOverlay(const Overlay&)
+{
+    steps.push_back("DrawOverlay");
+}
+
 bool DeviceObjects::CompileReplacementShaders(std::string& reason)
 {
     steps.push_back("CompileReplacementShaders");

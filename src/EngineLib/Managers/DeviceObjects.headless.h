@@ -52,6 +52,7 @@ struct DeviceRecord
     bool compileFails = false;
     std::string compilerOutput;
     bool pipelineFails = false;
+    bool overlayCreated = false;
 
     // The backend steps since the current frame began (since start-up before the first frame),
     // by name, and the draws of the current frame. Cleared at each frame's start, so they stay

@@ -18,6 +18,8 @@ struct ID3D12DescriptorHeap;
 struct ID3D12PipelineState;
 struct ID3D12RootSignature;
 struct ID3D10Blob;
+struct ImGuiContext;
+class OverlayRenderer;
 struct D3D12_CPU_DESCRIPTOR_HANDLE;
 struct D3D12_GRAPHICS_PIPELINE_STATE_DESC;
 
@@ -58,6 +60,9 @@ struct DeviceRecord
     ID3D10Blob* m_NewVsByteCode = nullptr;
     ID3D10Blob* m_NewPsByteCode = nullptr;
     ID3D12PipelineState* m_NewPSO = nullptr;
+    // The overlay: Dear ImGui's context and what draws its frames (pipeline, font atlas, buffers).
+    ImGuiContext* m_OverlayContext = nullptr;
+    OverlayRenderer* m_OverlayRenderer = nullptr;
 
     // What the steps share (DeviceObjects.win32.cpp).
     ID3D12Resource* GetCurrentBackBuffer() const { return m_SwapChainBuffer[m_CurrentBackBuffer]; }
@@ -73,5 +78,6 @@ struct DeviceRecord
     // The one pipeline description, over the given shaders.
     D3D12_GRAPHICS_PIPELINE_STATE_DESC PipelineDesc(ID3D10Blob* vertexShader, ID3D10Blob* pixelShader) const;
     void DiscardReplacement();
+    void ReleaseOverlay();
     void Release();
 };

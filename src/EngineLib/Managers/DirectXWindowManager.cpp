@@ -3,6 +3,7 @@
 #include "Components/CameraComponent.h"
 #include "Core/Console.h"
 #include "Core/Entity.h"
+#include "Core/Log.h"
 #include "Core/Report.h"
 #include "Core/Transform.h"
 #include "DXEncaps/DXGeometry.h"
@@ -13,6 +14,8 @@
 #include "DirectXFiles/d3dUtil.h"
 #include "Managers/DeviceObjects.h"
 #include "Managers/DirectXWindowEventsManager.h"
+#include "Managers/GameManager.h"
+#include "Managers/InputsManager.h"
 #include "Managers/WindowInformation.h"
 #include "Platform/Platform.h"
 #include "Systems/CameraSystem.h"
@@ -230,6 +233,7 @@ void DirectXWindowManager::InitD3D12()
     BuildStartupMeshes();
     BuildConstantBuffers();
     m_Gpu->BuildPipelineState();
+    m_Gpu->CreateOverlay();
     DXGeometry::GetGeometry(GeometryType::Box);
     m_Gpu->SubmitCommandList();
     FlushCommandQueue();
@@ -332,11 +336,27 @@ void DirectXWindowManager::Draw()
         WriteDrawLine(*item);
         m_Gpu->DrawItem(*item, address);
     }
+    // Hidden, the overlay costs this one test.
+    if (m_Overlay.IsVisible())
+        DrawOverlay();
     m_Gpu->EndFrame();
 
     m_CurrentBackBuffer = (m_CurrentBackBuffer + 1) % SwapChainBufferCount;
     FlushCommandQueue();
     WatchShaderFile();
+}
+
+void DirectXWindowManager::DrawOverlay()
+{
+    Overlay::Counts counts;
+    counts.entities = static_cast<size_t>(GameManager::lastEntityIndex + 1);
+    counts.renderItems = m_RenderItems.size();
+    // The items Draw did not skip.
+    counts.draws = static_cast<size_t>(std::count_if(m_RenderItems.begin(), m_RenderItems.end(), [](const RenderItem* item) {
+        return item->ObjectCB != nullptr && item->ObjectCB->Resource() != nullptr;
+    }));
+    m_Overlay.Refresh(GameManager::GetInstance()->GetFrameStats(), counts, Log::GetLevel());
+    m_Gpu->DrawOverlay(m_Overlay);
 }
 
 bool DirectXWindowManager::CreateObjectConstantBuffer(RenderItem& item)
@@ -439,6 +459,9 @@ void DirectXWindowManager::ReleaseStartupMeshes()
 
 void DirectXWindowManager::Update()
 {
+    if (InputsManager::GetInstance()->GetKeyState(Overlay::ToggleKey) == KeyState::Pressed)
+        m_Overlay.Toggle();
+
     if (WindowInformation* window = m_WindowInformationPtr)
     {
         // While another program has the input, its pointer is neither held nor hidden.

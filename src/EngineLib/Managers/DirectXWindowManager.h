@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DXEncaps/GeometryType.h"
+#include "Managers/Overlay.h"
 #include "Managers/RenderItem.h"
 #include "Platform/Platform.h"
 
@@ -88,6 +89,9 @@ public:
     // The start-up meshes by draw-argument name ("box", "prisme_triangle", "prisme_triangle_carre").
     const std::unordered_map<std::string, MeshBuffers*>& GetNamedGeometries() const { return m_NamedGeos; }
 
+    // What the overlay shows (F1 shows and hides it).
+    const Overlay& GetOverlay() const { return m_Overlay; }
+
     // The backend's steps and device objects (DeviceObjects.h).
     const DeviceObjects* GetDeviceObjects() const { return m_Gpu; }
 
@@ -118,6 +122,9 @@ private:
     bool ReloadShaders(bool fileExists);
     void ReportShaderReloadFailure(const std::string& reason);
 
+    // The overlay's figures for this frame, then its drawing.
+    void DrawOverlay();
+
     // Diagnostic lines.
     void WriteIndexLine(const char* text, uint32_t objCBIndex);
     void WriteAddressLine(const RenderItem& item, uint64_t gpuVirtualAddress);
@@ -144,6 +151,7 @@ private:
     MeshBuffers* m_pPyramidTriangleGeo = nullptr;
     MeshBuffers* m_pPyramidSquaredGeo = nullptr;
     std::vector<RenderItem*> m_RenderItems;
+    Overlay m_Overlay;
     std::vector<Entity*> m_RemovedOwners; // sorted scratch of RemoveRenderItems, kept to reuse
     // Reused for every diagnostic line: no allocation per frame.
     std::string m_Line;

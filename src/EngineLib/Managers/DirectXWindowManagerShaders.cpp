@@ -1,6 +1,7 @@
 #include "Core/Console.h"
 #include "Managers/DeviceObjects.h"
 #include "Managers/DirectXWindowManager.h"
+#include "Managers/GameManager.h"
 #include "Platform/Platform.h"
 
 #include <algorithm>
@@ -73,10 +74,12 @@ bool DirectXWindowManager::ReloadShaders(bool fileExists)
     }
     m_Gpu->SwapInReplacementPipeline();
     Console::Out(ShaderReloaded);
+    m_Overlay.ShaderReloaded(GameManager::GetInstance()->GetFrameStats().Frames());
     return true;
 }
 
 void DirectXWindowManager::ReportShaderReloadFailure(const std::string& reason)
 {
     Console::Err(std::string(ShaderNotReloaded) + reason);
+    m_Overlay.ShaderNotReloaded(reason);
 }
