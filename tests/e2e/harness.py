@@ -186,7 +186,8 @@ class Display:
 class Engine:
     """One run of Engine.exe with its standard output and error captured to files."""
 
-    def __init__(self, display, build_dir, workdir=None, args=(), exe=None, log=None, env=None, title="Engine"):
+    def __init__(self, display, build_dir, workdir=None, args=(), exe=None, log=None, env=None, title="Engine",
+                 stderr_to=None):
         self.display = display
         self.build_dir = Path(build_dir).resolve()
         self.exe = Path(exe) if exe else self.build_dir / "Engine.exe"
@@ -200,11 +201,14 @@ class Engine:
         # One log for both streams when asked (run.sh); otherwise one file each.
         self.out_path = Path(log) if log else self.logdir / "stdout.txt"
         self.err_path = Path(log) if log else self.logdir / "stderr.txt"
+        # Standard error sent elsewhere (a device such as /dev/null): frames cannot be counted then.
+        if stderr_to:
+            self.err_path = Path(stderr_to)
         self.frame_counter = FrameCounter(self.err_path)
 
     def __enter__(self):
         out = open(self.out_path, "wb")
-        err = out if self.err_path == self.out_path else open(self.err_path, "wb")
+        err = out if self.err_path == self.out_path else open(self.err_path, "ab" if self.err_path.is_char_device() else "wb")
         env = wine_env(self.build_dir, self.display.name)
         env["CI"] = "true"
         env.update(self.extra_env)

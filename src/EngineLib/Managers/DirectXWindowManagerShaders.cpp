@@ -1,4 +1,5 @@
 #include "Core/Console.h"
+#include "Core/Log.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Platform/Platform.h"
 
@@ -71,11 +72,11 @@ bool DirectXWindowManager::ReloadShaders(bool fileExists)
         return true;
     }
     SwapInReplacementPipeline();
-    Console::Out(ShaderReloaded);
+    ENGINE_LOG_OUT(LogLevel::Info, ShaderReloaded);
     return true;
 }
 
 void DirectXWindowManager::ReportShaderReloadFailure(const std::string& reason)
 {
-    Console::Err(std::string(ShaderNotReloaded) + reason);
+    ENGINE_LOG_ERR(LogLevel::Error, std::string(ShaderNotReloaded) + reason);
 }
