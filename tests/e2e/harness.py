@@ -408,8 +408,9 @@ class TerminalRun:
     """run_demo.py (what run.sh runs) started in a pseudo-terminal, as when typed by a person, with
     `display` standing in for the user's. Collects what the terminal receives; stops everything."""
 
-    def __init__(self, display, build_dir=None, remove_old_log=True):
+    def __init__(self, display, build_dir=None, remove_old_log=True, env=None):
         self.display = display
+        self.extra_env = dict(env or {})
         self.remove_old_log = remove_old_log
         self.build_dir = Path(build_dir or BUILD).resolve()
         self.log = self.build_dir / "engine.log"
@@ -422,7 +423,7 @@ class TerminalRun:
         if self.remove_old_log:
             self.log.unlink(missing_ok=True)
         master, slave = os.openpty()
-        env = dict(os.environ, DISPLAY=self.display.name, ENGINE_KEEP_WINESERVER="1")
+        env = dict(os.environ, DISPLAY=self.display.name, ENGINE_KEEP_WINESERVER="1", **self.extra_env)
         env.pop("CI", None)
         self.proc = subprocess.Popen([sys.executable, str(REPO / "tests" / "e2e" / "run_demo.py"),
                                       str(self.build_dir)], stdin=slave, stdout=slave, stderr=slave, env=env,
