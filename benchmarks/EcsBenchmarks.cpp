@@ -8,11 +8,9 @@
 #include "Platform/HeadlessPlatform.h"
 
 #include <benchmark/benchmark.h>
-
-#include <vector>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 namespace
 {

@@ -1,37 +1,11 @@
 // The per-frame input poll: 256 key reads and the cursor, with and without the callbacks the
 // player script registers every frame. Counts heap allocations per frame as well.
+#include "AllocationCounter.h"
 #include "Core/Console.h"
 #include "Managers/InputsManager.h"
 #include "Platform/HeadlessPlatform.h"
 
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-std::atomic<size_t> g_allocations{0};
-}
-
-void* operator new(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -54,7 +28,7 @@ void Run(benchmark::State& state, bool withCallbacks)
     int frame = 0;
     for (auto _ : state)
     {
-        const size_t before = g_allocations.load(std::memory_order_relaxed);
+        const size_t before = AllocationCount();
         if (withCallbacks)
         {
             // As the player script does in each update.
@@ -63,7 +37,7 @@ void Run(benchmark::State& state, bool withCallbacks)
         }
         HeadlessPlatform::Get().cursor = Point{frame % 2, 0};
         inputs->Update();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += AllocationCount() - before;
         ++frame;
     }
     state.counters["allocs_per_frame"] =

@@ -22,6 +22,8 @@ function(engine_add_engine_library target platform)
     target_compile_features(${target} PUBLIC cxx_std_17)
     if(platform STREQUAL "win32")
         engine_link_direct3d(${target})
+        # CommandLineToArgvW
+        target_link_libraries(${target} PUBLIC shell32)
         engine_link_imgui(${target})
     else()
         # Managers/DeviceObjects.h picks the backend's record with it.

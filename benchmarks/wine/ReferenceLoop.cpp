@@ -3,19 +3,20 @@
 // bound as a root constant-buffer view, a fence wait per frame, and the platform reads the engine
 // makes every frame (256 GetAsyncKeyState calls and one GetCursorPos). It draws in the engine's
 // window size and runs for the number of seconds given on the command line, then prints
-// "frames=<n> seconds=<s> fps=<f>" on standard output.
+// "frames=<n> seconds=<s> fps=<f>" on standard output. A second number adds that many boxes in
+// view (ExtraBoxes.h), each with its own constant buffer, as the scaled demo adds entities.
 #include "DirectXFiles/ComStructResult.h"
 #include "DirectXFiles/D3D12Headers.win32.h"
+#include "ExtraBoxes.h"
 #include "MainSceneLayout.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <vector>
 
 namespace
 {
@@ -52,7 +53,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-D3D12_RESOURCE_BARRIER Transition(ID3D12Resource* resource, D3D12_RESOURCE_STATES from, D3D12_RESOURCE_STATES to)
+D3D12_RESOURCE_BARRIER Transition(ID3D12Resource* resource, D3D12_RESOURCE_STATES from,
+                                  D3D12_RESOURCE_STATES to)
 {
     D3D12_RESOURCE_BARRIER barrier{};
     barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
@@ -76,8 +78,9 @@ ID3D12Resource* UploadBufferOf(ID3D12Device* device, UINT64 size)
     desc.SampleDesc.Count = 1;
     desc.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
     ID3D12Resource* resource = nullptr;
-    Check(device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_GENERIC_READ,
-                                          nullptr, IID_PPV_ARGS(&resource)),
+    Check(device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc,
+                                          D3D12_RESOURCE_STATE_GENERIC_READ, nullptr,
+                                          IID_PPV_ARGS(&resource)),
           "CreateCommittedResource");
     return resource;
 }
@@ -85,7 +88,9 @@ ID3D12Resource* UploadBufferOf(ID3D12Device* device, UINT64 size)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
-    const double seconds = commandLine && commandLine[0] ? std::atof(commandLine) : 10.0;
+    char* rest = nullptr;
+    const double seconds = commandLine && commandLine[0] ? std::strtod(commandLine, &rest) : 10.0;
+    const size_t extraBoxes = rest != nullptr ? std::strtoul(rest, nullptr, 10) : 0;
     const UINT width = 720, height = 480;
 
     WNDCLASSW wc{};
@@ -96,8 +101,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     RegisterClassW(&wc);
     RECT rect{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
     AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND hwnd = CreateWindowExW(0, L"ReferenceWnd", L"Reference", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
+    HWND hwnd =
+        CreateWindowExW(0, L"ReferenceWnd", L"Reference", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                        rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
     ShowWindow(hwnd, SW_SHOW);
 
     IDXGIFactory4* factory = nullptr;
@@ -109,10 +115,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     queueDesc.Type = D3D12_COMMAND_LIST_TYPE_DIRECT;
     Check(device->CreateCommandQueue(&queueDesc, IID_PPV_ARGS(&queue)), "CreateCommandQueue");
     ID3D12CommandAllocator* allocator = nullptr;
-    Check(device->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, IID_PPV_ARGS(&allocator)), "allocator");
+    Check(device->CreateCommandAllocator(D3D12_COMMAND_LIST_TYPE_DIRECT, IID_PPV_ARGS(&allocator)),
+          "allocator");
     ID3D12GraphicsCommandList* list = nullptr;
-    Check(device->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator, nullptr, IID_PPV_ARGS(&list)),
-          "CreateCommandList");
+    Check(
+        device->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator, nullptr, IID_PPV_ARGS(&list)),
+        "CreateCommandList");
     list->Close();
     ID3D12Fence* fence = nullptr;
     UINT64 fenceValue = 0;
@@ -169,7 +177,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     depthClear.DepthStencil.Depth = 1.0f;
     ID3D12Resource* depth = nullptr;
     Check(device->CreateCommittedResource(&defaultHeap, D3D12_HEAP_FLAG_NONE, &depthDesc,
-                                          D3D12_RESOURCE_STATE_DEPTH_WRITE, &depthClear, IID_PPV_ARGS(&depth)),
+                                          D3D12_RESOURCE_STATE_DEPTH_WRITE, &depthClear,
+                                          IID_PPV_ARGS(&depth)),
           "depth buffer");
     device->CreateDepthStencilView(depth, nullptr, dsv);
 
@@ -181,16 +190,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     rootDesc.pParameters = &param;
     rootDesc.Flags = D3D12_ROOT_SIGNATURE_FLAG_ALLOW_INPUT_ASSEMBLER_INPUT_LAYOUT;
     ID3DBlob* serialized = nullptr;
-    Check(D3D12SerializeRootSignature(&rootDesc, D3D_ROOT_SIGNATURE_VERSION_1, &serialized, nullptr), "root sig");
+    Check(D3D12SerializeRootSignature(&rootDesc, D3D_ROOT_SIGNATURE_VERSION_1, &serialized, nullptr),
+          "root sig");
     ID3D12RootSignature* rootSignature = nullptr;
     Check(device->CreateRootSignature(0, serialized->GetBufferPointer(), serialized->GetBufferSize(),
                                       IID_PPV_ARGS(&rootSignature)),
           "CreateRootSignature");
     ID3DBlob* vs = nullptr;
     ID3DBlob* ps = nullptr;
-    Check(D3DCompile(kShader, std::strlen(kShader), nullptr, nullptr, nullptr, "VS", "vs_5_0", 0, 0, &vs, nullptr),
+    Check(D3DCompile(kShader, std::strlen(kShader), nullptr, nullptr, nullptr, "VS", "vs_5_0", 0, 0, &vs,
+                     nullptr),
           "compile VS");
-    Check(D3DCompile(kShader, std::strlen(kShader), nullptr, nullptr, nullptr, "PS", "ps_5_0", 0, 0, &ps, nullptr),
+    Check(D3DCompile(kShader, std::strlen(kShader), nullptr, nullptr, nullptr, "PS", "ps_5_0", 0, 0, &ps,
+                     nullptr),
           "compile PS");
     D3D12_INPUT_ELEMENT_DESC layout[] = {
         {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
@@ -222,9 +234,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     ID3D12PipelineState* pipeline = nullptr;
     Check(device->CreateGraphicsPipelineState(&pso, IID_PPV_ARGS(&pipeline)), "pipeline");
 
-    const Vertex vertices[8] = {{{-1, -1, -1}, {1, 1, 1, 1}}, {{-1, 1, -1}, {0, 0, 0, 1}}, {{1, 1, -1}, {1, 0, 0, 1}},
-                                {{1, -1, -1}, {0, 0.5f, 0, 1}}, {{-1, -1, 1}, {0, 0, 1, 1}}, {{-1, 1, 1}, {1, 1, 0, 1}},
-                                {{1, 1, 1}, {0, 1, 1, 1}},      {{1, -1, 1}, {1, 0, 1, 1}}};
+    const Vertex vertices[8] = {{{-1, -1, -1}, {1, 1, 1, 1}}, {{-1, 1, -1}, {0, 0, 0, 1}},
+                                {{1, 1, -1}, {1, 0, 0, 1}},   {{1, -1, -1}, {0, 0.5f, 0, 1}},
+                                {{-1, -1, 1}, {0, 0, 1, 1}},  {{-1, 1, 1}, {1, 1, 0, 1}},
+                                {{1, 1, 1}, {0, 1, 1, 1}},    {{1, -1, 1}, {1, 0, 1, 1}}};
     const UINT16 indices[36] = {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 4, 5, 1, 4, 1, 0,
                                 3, 2, 6, 3, 6, 7, 1, 5, 6, 1, 6, 2, 4, 0, 3, 4, 3, 7};
     // Geometry in an upload heap: the reference measures the frame, not the start-up upload.
@@ -245,6 +258,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         if (p.visible)
             boxes.push_back(p);
     }
+    for (size_t i = 0; i < extraBoxes; ++i)
+        boxes.push_back(ExtraBox(i));
     const glm::vec3 eye(kPlayer.position[0], kPlayer.position[1], kPlayer.position[2] - 5.0f);
     const glm::mat4 viewProj =
         glm::perspectiveLH_ZO(0.25f * glm::pi<float>(), static_cast<float>(width) / height, 1.0f, 1000.0f) *
@@ -286,9 +301,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         for (size_t i = 0; i < boxes.size(); ++i)
         {
             const Placement& p = boxes[i];
-            const glm::mat4 world =
-                glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(p.position[0], p.position[1], p.position[2])),
-                           glm::vec3(p.scale[0], p.scale[1], p.scale[2]));
+            const glm::mat4 world = glm::scale(
+                glm::translate(glm::mat4(1.0f), glm::vec3(p.position[0], p.position[1], p.position[2])),
+                glm::vec3(p.scale[0], p.scale[1], p.scale[2]));
             *constantData[i] = glm::transpose(viewProj * world);
         }
         Check(allocator->Reset(), "allocator Reset");
@@ -297,11 +312,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         list->RSSetScissorRects(1, &scissor);
         D3D12_CPU_DESCRIPTOR_HANDLE rtv{rtvStart.ptr + backBuffer * rtvSize};
         list->OMSetRenderTargets(1, &rtv, TRUE, &dsv);
-        D3D12_RESOURCE_BARRIER toTarget =
-            Transition(backBuffers[backBuffer], D3D12_RESOURCE_STATE_PRESENT, D3D12_RESOURCE_STATE_RENDER_TARGET);
+        D3D12_RESOURCE_BARRIER toTarget = Transition(backBuffers[backBuffer], D3D12_RESOURCE_STATE_PRESENT,
+                                                     D3D12_RESOURCE_STATE_RENDER_TARGET);
         list->ResourceBarrier(1, &toTarget);
         list->ClearRenderTargetView(rtv, clear, 0, nullptr);
-        list->ClearDepthStencilView(dsv, D3D12_CLEAR_FLAG_DEPTH | D3D12_CLEAR_FLAG_STENCIL, 1.0f, 0, 0, nullptr);
+        list->ClearDepthStencilView(dsv, D3D12_CLEAR_FLAG_DEPTH | D3D12_CLEAR_FLAG_STENCIL, 1.0f, 0, 0,
+                                    nullptr);
         for (size_t i = 0; i < boxes.size(); ++i)
         {
             list->SetGraphicsRootSignature(rootSignature);
@@ -312,8 +328,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
             list->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
             list->DrawIndexedInstanced(36, 1, 0, 0, 0);
         }
-        D3D12_RESOURCE_BARRIER toPresent =
-            Transition(backBuffers[backBuffer], D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_PRESENT);
+        D3D12_RESOURCE_BARRIER toPresent = Transition(
+            backBuffers[backBuffer], D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_PRESENT);
         list->ResourceBarrier(1, &toPresent);
         Check(list->Close(), "Close");
         ID3D12CommandList* lists[] = {list};

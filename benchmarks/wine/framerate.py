@@ -1,10 +1,15 @@
 """Frame rate of Engine.exe under Wine next to the bare Direct3D 12 reference loop, in one run.
 
-Usage: python3 benchmarks/wine/framerate.py [build/mingw] [seconds] [rounds]
-Both programs run alone, alternately, in the same private X server, with no input; the medians of
-the rounds are compared (single runs vary by about 15 % on this stack). A third figure is the demo
-started the way a person starts it, ./run.sh typed in a terminal (a pseudo-terminal here).
+Usage: python3 benchmarks/wine/framerate.py [build/mingw] [seconds] [rounds] [extra boxes,...]
+Every program runs alone, in turn, in the same private X server, with no input; the medians of the
+rounds are compared (single runs vary by up to 30 % on this stack). The demo runs at the default
+log level with standard error to a file, at `warning`, and with standard error on /dev/null; then
+started as a person starts it, ./run.sh typed in a terminal (a pseudo-terminal here). The scaled
+scenes (default 1000 and 10000 extra boxes; 0 to skip them) are the benchmark-only ScaledDemo.exe
+next to the reference loop drawing the same boxes. Engine runs last a fixed number of frames
+(--frames) and report their mean rate themselves; the reference runs a fixed time.
 """
+import os
 import re
 import statistics
 import subprocess
@@ -18,19 +23,26 @@ sys.path.insert(0, str(REPO / "tests" / "e2e"))
 import prefix  # noqa: E402
 from harness import Display, Engine, TerminalRun, wait_until, wine_env  # noqa: E402
 
-DRAW_LINE = b"[DEBUG] Draw : ObjCBIndex = 0 "
+SUMMARY = re.compile(rb"Frames: \d+ in [0-9.]+ s, mean ([0-9.]+) fps")
+# Rough rates on this stack, to size the runs to about the requested time.
+EXPECTED_FPS = {0: 150, 1000: 60, 10000: 8}
 
 
-def engine_fps(display, build_dir, seconds):
-    with Engine(display, build_dir) as engine:
-        engine.wait_window()
-        engine.wait_frames(20)
-        before, t0 = engine.stderr().count(DRAW_LINE), time.monotonic()
-        time.sleep(seconds)
-        after, t1 = engine.stderr().count(DRAW_LINE), time.monotonic()
-        engine.close()
-        engine.wait_exit(15)
-    return (after - before) / (t1 - t0)
+def engine_fps(display, build_dir, seconds, boxes=0, level=None, stderr_to=None):
+    build_dir = Path(build_dir)
+    exe = build_dir / "Engine.exe" if boxes == 0 else build_dir / "benchmarks" / "wine" / "ScaledDemo.exe"
+    frames = max(30, int(seconds * EXPECTED_FPS.get(boxes, 10)))
+    env = {"ENGINE_BENCH_BOXES": str(boxes)}
+    if level:
+        env["ENGINE_LOG_LEVEL"] = level
+    with Engine(display, build_dir, exe=exe, workdir=exe.parent, args=[f"--frames={frames}"], env=env,
+                stderr_to=stderr_to) as engine:
+        code = engine.wait_exit(60 + seconds * 20)
+        out = engine.stdout()
+    summary = SUMMARY.search(out)
+    if code != 0 or summary is None:
+        raise RuntimeError(f"{exe.name} exited with {code}: {out[-200:]!r}")
+    return float(summary.group(1))
 
 
 def terminal_fps(display, build_dir, seconds):
@@ -43,14 +55,14 @@ def terminal_fps(display, build_dir, seconds):
     return (after - before) / (t1 - t0)
 
 
-def reference_fps(display, build_dir, seconds):
+def reference_fps(display, build_dir, seconds, boxes=0):
     exe = Path(build_dir) / "benchmarks" / "wine" / "ReferenceLoop.exe"
     # Output to a file, not a pipe: Wine's helper processes inherit the pipe and outlive the program.
     with tempfile.TemporaryFile() as out:
-        proc = subprocess.Popen(["wine", str(exe), str(seconds)], env=wine_env(build_dir, display.name),
+        proc = subprocess.Popen(["wine", str(exe), str(seconds), str(boxes)], env=wine_env(build_dir, display.name),
                                 stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL)
         try:
-            proc.wait(seconds + 60)
+            proc.wait(seconds + 120)
         finally:
             if proc.poll() is None:
                 proc.kill()
@@ -58,27 +70,46 @@ def reference_fps(display, build_dir, seconds):
         return float(re.search(rb"fps=([0-9.]+)", out.read()).group(1))
 
 
+def configurations(scales):
+    """(name, function(display, build_dir, seconds)) in the order each round runs them."""
+    runs = [
+        ("reference", lambda d, b, s: reference_fps(d, b, s)),
+        ("demo debug", lambda d, b, s: engine_fps(d, b, s)),
+        ("demo warning", lambda d, b, s: engine_fps(d, b, s, level="warning")),
+        ("demo debug, stderr on /dev/null", lambda d, b, s: engine_fps(d, b, s, stderr_to=os.devnull)),
+        ("demo from run.sh in a terminal", terminal_fps),
+    ]
+    for n in scales:
+        runs += [
+            (f"reference +{n}", lambda d, b, s, n=n: reference_fps(d, b, s, n)),
+            (f"demo +{n} debug", lambda d, b, s, n=n: engine_fps(d, b, s, n)),
+            (f"demo +{n} warning", lambda d, b, s, n=n: engine_fps(d, b, s, n, level="warning")),
+            (f"demo +{n} debug, stderr on /dev/null",
+             lambda d, b, s, n=n: engine_fps(d, b, s, n, stderr_to=os.devnull)),
+        ]
+    return runs
+
+
 def main():
     build_dir = Path(sys.argv[1] if len(sys.argv) > 1 else REPO / "build" / "mingw").resolve()
-    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 8.0
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
-    engines, references, terminals = [], [], []
+    scales = [int(n) for n in (sys.argv[4] if len(sys.argv) > 4 else "1000,10000").split(",") if int(n) > 0]
+    runs = configurations(scales)
+    results = {name: [] for name, _ in runs}
     prefix.setup(build_dir)
     try:
         with Display() as display:
             for _ in range(rounds):
-                references.append(reference_fps(display, build_dir, seconds))
-                engines.append(engine_fps(display, build_dir, seconds))
-                terminals.append(terminal_fps(display, build_dir, seconds))
+                for name, measure in runs:
+                    results[name].append(measure(display, build_dir, seconds))
     finally:
         prefix.cleanup(build_dir)
-    engine, reference = statistics.median(engines), statistics.median(references)
-    print("engine    " + " ".join(f"{v:6.1f}" for v in engines) + f"  median {engine:6.1f} fps")
-    print("reference " + " ".join(f"{v:6.1f}" for v in references) + f"  median {reference:6.1f} fps")
-    terminal = statistics.median(terminals)
-    print("terminal  " + " ".join(f"{v:6.1f}" for v in terminals) + f"  median {terminal:6.1f} fps"
-          "  (run.sh in a pseudo-terminal, output to the log)")
-    print(f"ratio     {engine / reference:.3f}")
+    medians = {name: statistics.median(values) for name, values in results.items()}
+    for name, values in results.items():
+        reference = medians["reference " + name.split()[1]] if name.startswith("demo +") else medians["reference"]
+        print(f"{name:40s}" + " ".join(f"{v:6.1f}" for v in values) +
+              f"  median {medians[name]:6.1f} fps  ({medians[name] / reference:.2f} of its reference)")
     return 0
 
 

@@ -1,25 +1,25 @@
 #include "MainScene.h"
 
-#include "MainSceneLayout.h"
-#include "PlayerScript.h"
-
 #include "Components/CameraComponent.h"
 #include "Components/HealthComponent.h"
 #include "Core/Console.h"
 #include "Core/Entity.h"
+#include "Core/Log.h"
 #include "Core/Transform.h"
+#include "MainSceneLayout.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/GameManager.h"
 #include "Managers/SystemsManager.h"
+#include "PlayerScript.h"
 #include "Systems/CameraSystem.h"
 
 #include <array>
 
-
 void MainScene::Init(GameManager* gameManager)
 {
     Scene::Init(gameManager);
-    Console::Out("[DEBUG] D\xC3\xA9" "but de MainScene::Init()\n");
+    ENGINE_LOG_OUT(LogLevel::Debug, "[DEBUG] D\xC3\xA9"
+                                    "but de MainScene::Init()\n");
 
     SystemsManager* systems = SystemsManager::GetInstance();
     Entity* player = new Entity();

@@ -3,6 +3,7 @@
 #include "Components/CameraComponent.h"
 #include "Core/Console.h"
 #include "Core/Entity.h"
+#include "Core/Log.h"
 #include "Core/Transform.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/GameManager.h"
@@ -55,12 +56,12 @@ void PlayerScript::RememberMousePosition(const Point& mousePosition, bool locked
 
 void PlayerScript::OnDestroy()
 {
-    Console::Out("Player destroyed\n");
+    ENGINE_LOG_OUT(LogLevel::Info, "Player destroyed\n");
 }
 
 void PlayerScript::OnCollision(CollisionResult)
 {
-    Console::Out("Colliding ...\n");
+    ENGINE_LOG_OUT(LogLevel::Debug, "Colliding ...\n");
 }
 
 void PlayerScript::OnMovementKey(Key key)
@@ -110,12 +111,15 @@ void PlayerScript::OnMouseMove(Key)
             yaw = -yaw;
         if (camera->targetEntity != nullptr)
             camera->targetEntity->transform->LocalRotate(pitch, yaw, 0.0f);
-        Console::Out(camera->transform.ToString(false, true, false, false, false, false) + "\n");
+        ENGINE_LOG_OUT(LogLevel::Debug,
+                       camera->transform.ToString(false, true, false, false, false, false) + "\n");
     }
     else if (m_InputsManager->IsKeyDown(Key::RightMouseButton))
     {
-        camera->followDistance += ZoomSensitivity * static_cast<float>(lastMousePos.y - m_LastMousePosition.y);
-        Console::Out(camera->transform.ToString(true, false, false, false, false, false) + "\n");
+        camera->followDistance +=
+            ZoomSensitivity * static_cast<float>(lastMousePos.y - m_LastMousePosition.y);
+        ENGINE_LOG_OUT(LogLevel::Debug,
+                       camera->transform.ToString(true, false, false, false, false, false) + "\n");
     }
 
     RememberMousePosition(lastMousePos, locked);

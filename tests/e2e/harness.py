@@ -186,7 +186,8 @@ class Display:
 class Engine:
     """One run of Engine.exe with its standard output and error captured to files."""
 
-    def __init__(self, display, build_dir, workdir=None, args=(), exe=None, log=None, env=None, title="Engine"):
+    def __init__(self, display, build_dir, workdir=None, args=(), exe=None, log=None, env=None, title="Engine",
+                 stderr_to=None):
         self.display = display
         self.build_dir = Path(build_dir).resolve()
         self.exe = Path(exe) if exe else self.build_dir / "Engine.exe"
@@ -200,11 +201,14 @@ class Engine:
         # One log for both streams when asked (run.sh); otherwise one file each.
         self.out_path = Path(log) if log else self.logdir / "stdout.txt"
         self.err_path = Path(log) if log else self.logdir / "stderr.txt"
+        # Standard error sent elsewhere (a device such as /dev/null): frames cannot be counted then.
+        if stderr_to:
+            self.err_path = Path(stderr_to)
         self.frame_counter = FrameCounter(self.err_path)
 
     def __enter__(self):
         out = open(self.out_path, "wb")
-        err = out if self.err_path == self.out_path else open(self.err_path, "wb")
+        err = out if self.err_path == self.out_path else open(self.err_path, "ab" if self.err_path.is_char_device() else "wb")
         env = wine_env(self.build_dir, self.display.name)
         env["CI"] = "true"
         env.update(self.extra_env)
@@ -404,8 +408,9 @@ class TerminalRun:
     """run_demo.py (what run.sh runs) started in a pseudo-terminal, as when typed by a person, with
     `display` standing in for the user's. Collects what the terminal receives; stops everything."""
 
-    def __init__(self, display, build_dir=None, remove_old_log=True):
+    def __init__(self, display, build_dir=None, remove_old_log=True, env=None):
         self.display = display
+        self.extra_env = dict(env or {})
         self.remove_old_log = remove_old_log
         self.build_dir = Path(build_dir or BUILD).resolve()
         self.log = self.build_dir / "engine.log"
@@ -418,7 +423,7 @@ class TerminalRun:
         if self.remove_old_log:
             self.log.unlink(missing_ok=True)
         master, slave = os.openpty()
-        env = dict(os.environ, DISPLAY=self.display.name, ENGINE_KEEP_WINESERVER="1")
+        env = dict(os.environ, DISPLAY=self.display.name, ENGINE_KEEP_WINESERVER="1", **self.extra_env)
         env.pop("CI", None)
         self.proc = subprocess.Popen([sys.executable, str(REPO / "tests" / "e2e" / "run_demo.py"),
                                       str(self.build_dir)], stdin=slave, stdout=slave, stderr=slave, env=env,

@@ -5,6 +5,7 @@ repaints a terminal character by character, and the renderer's per-frame lines w
 demo into a slideshow.
 """
 import os
+import select
 import subprocess
 import sys
 import time
@@ -34,20 +35,97 @@ def report_exit(code, log):
                                                     f"; see {shown(log)}"))
 
 
+# The demo writes about 0.45 MB a second at the default log level: an hour would be 1.6 GB.
+DEFAULT_LOG_LIMIT = 16 << 20
+
+
+class BoundedLog:
+    """The program's output kept to about `limit` bytes in two files: the log holds the start-up lines
+    (the device chosen, warnings) and the most recent lines; when it reaches half the limit it becomes
+    `engine.log.1` (replacing the one before) and a new log starts with the start-up lines again."""
+
+    def __init__(self, path, limit):
+        self.path = path
+        self.older = path.with_name(path.name + ".1")
+        self.half = max(limit // 2, 4096)
+        self.head_limit = self.half // 8
+        self.head = b""
+        self.head_done = False
+        self.size = 0
+        self.older.unlink(missing_ok=True)
+        self.file = open(path, "wb")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.file.close()
+
+    def write(self, data):
+        if not self.head_done:
+            self._keep_head(data)
+        if self.size + len(data) >= self.half:
+            # Rotate at a line end so that no line is split between the two files.
+            cut = data.rfind(b"\n", 0, max(self.half - self.size, 0)) + 1 or data.rfind(b"\n") + 1
+            if cut:
+                self._append(data[:cut])
+                self._rotate()
+                data = data[cut:]
+        self._append(data)
+
+    def _keep_head(self, data):
+        self.head += data[:self.head_limit - len(self.head)]
+        if len(self.head) >= self.head_limit:
+            self.head = self.head[:self.head.rfind(b"\n") + 1]
+            self.head_done = True
+
+    def _append(self, data):
+        self.file.write(data)
+        self.file.flush()
+        self.size += len(data)
+
+    def _rotate(self):
+        self.file.close()
+        os.replace(self.path, self.older)
+        self.file = open(self.path, "wb")
+        self.size = 0
+        self.head_done = True
+        self._append(self.head + f"run.sh: start-up lines above; the lines before the next ones are in "
+                                 f"{self.older.name}, older ones were dropped\n".encode())
+
+
+def relay(proc, kept):
+    """Copies the program's output until it has exited and its pipe is drained. Wine's own background
+    processes may inherit the pipe and keep it open, so the end of the pipe alone is not waited for."""
+    pipe = proc.stdout.fileno()
+    while True:
+        if select.select([pipe], [], [], 0.2)[0]:
+            chunk = os.read(pipe, 1 << 16)
+            if not chunk:
+                return
+            kept.write(chunk)
+        elif proc.poll() is not None:
+            return
+
+
 def main():
     build_dir = Path(sys.argv[1] if len(sys.argv) > 1 else "build/mingw").resolve()
     log = build_dir / "engine.log"
     prefix.setup(build_dir)
     try:
-        say(f"the program's output goes to {shown(log)} (follow it with: tail -f {shown(log)})")
+        limit = int(os.environ.get("ENGINE_LOG_LIMIT_BYTES", DEFAULT_LOG_LIMIT))
+        say(f"the program's output goes to {shown(log)}, {limit / (1 << 20):g} MB at most with {shown(log)}.1 "
+            f"(follow it with: tail -F {shown(log)})")
         if os.environ.get("DISPLAY"):
-            with open(log, "wb") as out:
-                code = subprocess.call(["wine", str(build_dir / "Engine.exe")], cwd=build_dir,
-                                       env=wine_env(build_dir), stdout=out, stderr=subprocess.STDOUT)
+            proc = subprocess.Popen(["wine", str(build_dir / "Engine.exe"), *sys.argv[2:]], cwd=build_dir,
+                                    env=wine_env(build_dir), stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            with BoundedLog(log, limit) as kept:
+                relay(proc, kept)
+            code = proc.wait()
             report_exit(code, log)
             return code
         shot = build_dir / "demo-screenshot.png"
-        with Display() as display, Engine(display, build_dir, log=log) as engine:
+        with Display() as display, Engine(display, build_dir, log=log, args=sys.argv[2:]) as engine:
             engine.wait_window()
             engine.wait_frames(30)
             time.sleep(2)

@@ -1,7 +1,10 @@
-"""run.sh typed in a terminal: the terminal gets only the launcher's own lines, the log gets the frames."""
+"""run.sh typed in a terminal: the terminal gets only the launcher's own lines, the log gets the frames
+and stays bounded."""
 import unittest
 
 from harness import BUILD, Display, TerminalRun, wait_until
+
+START_UP = (b"[DEBUG] D\xc3\xa9but de MainScene::Init()", b"[WARNING] D3D12GetDebugInterface failed")
 
 
 class TerminalTest(unittest.TestCase):
@@ -22,6 +25,26 @@ class TerminalTest(unittest.TestCase):
         self.assertTrue(lines and all(line.startswith("run.sh: ") for line in lines), terminal)
         self.assertLessEqual(len(lines), 3, terminal)
         self.assertIn("engine.log", terminal)
+
+    def test_the_log_keeps_the_start_up_lines_and_the_latest_within_its_limit(self):
+        limit = 1 << 20  # rotates about every second at the demo's rate
+        older = BUILD / "engine.log.1"
+        with Display() as display, TerminalRun(display, env={"ENGINE_LOG_LIMIT_BYTES": str(limit)}) as run:
+            wait_until(older.exists, 30, what="the log to rotate")
+            first = older.read_bytes()
+            wait_until(lambda: older.exists() and older.read_bytes() != first, 30, what="a second rotation")
+            self.assertEqual(run.close(), 0)
+
+        log, kept = run.log.read_bytes(), older.read_bytes()
+        # Each file is at most half the limit plus one read from the pipe.
+        self.assertLessEqual(len(log) + len(kept), limit + 2 * 65536)
+        for text in (log, kept):
+            for line in START_UP:
+                self.assertIn(line, text)
+        self.assertIn(b"engine.log.1, older ones were dropped", log)
+        self.assertTrue(log.endswith(b"\n") and kept.endswith(b"\n"), "a line was split by a rotation")
+        # The last frame is in the log: its draw lines come just before the close.
+        self.assertIn(b"[DEBUG] Draw : ObjCBIndex = 20 ", log[-8192:])
 
 
 if __name__ == "__main__":

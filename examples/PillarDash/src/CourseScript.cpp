@@ -2,6 +2,7 @@
 
 #include "Components/HealthComponent.h"
 #include "Core/Console.h"
+#include "Core/Log.h"
 #include "Managers/GameManager.h"
 #include "Managers/SystemsManager.h"
 #include "PillarDash.h"
@@ -24,8 +25,9 @@ CourseScript* CourseScript::Current()
 
 void CourseScript::Start()
 {
-    Console::Out("[GAME] Start of " + Level(*m_Scene) + ": " +
-                 std::to_string(m_Scene->GetLayout().pickups.size()) + " pickups, then the goal\n");
+    ENGINE_LOG_OUT(LogLevel::Info, "[GAME] Start of " + Level(*m_Scene) + ": " +
+                                       std::to_string(m_Scene->GetLayout().pickups.size()) +
+                                       " pickups, then the goal\n");
 }
 
 void CourseScript::Update()
@@ -37,14 +39,16 @@ void CourseScript::Update()
     if (health != nullptr && health->isDead)
     {
         m_RoundOver = true;
-        Console::Out("[GAME] Player down: " + Level(*m_Scene) + " starts again\n");
+        ENGINE_LOG_OUT(LogLevel::Info, "[GAME] Player down: " + Level(*m_Scene) + " starts again\n");
         LoadLevel(number);
     }
     else if (m_GoalReached)
     {
         m_RoundOver = true;
-        Console::Out("[GAME] Goal reached: " + Level(*m_Scene) + " done with " + std::to_string(m_Collected) +
-                     " of " + std::to_string(m_Scene->GetLayout().pickups.size()) + " pickups\n");
+        ENGINE_LOG_OUT(LogLevel::Info, "[GAME] Goal reached: " + Level(*m_Scene) + " done with " +
+                                           std::to_string(m_Collected) + " of " +
+                                           std::to_string(m_Scene->GetLayout().pickups.size()) +
+                                           " pickups\n");
         LoadLevel(number + 1);
     }
 }
@@ -52,12 +56,13 @@ void CourseScript::Update()
 void CourseScript::OnPickupCollected()
 {
     ++m_Collected;
-    Console::Out("[GAME] Pickup " + std::to_string(m_Collected) + " of " +
-                 std::to_string(m_Scene->GetLayout().pickups.size()) + "\n");
+    ENGINE_LOG_OUT(LogLevel::Info, "[GAME] Pickup " + std::to_string(m_Collected) + " of " +
+                                       std::to_string(m_Scene->GetLayout().pickups.size()) + "\n");
 }
 
 void CourseScript::OnHazardHit()
 {
     HealthComponent* health = SystemsManager::GetInstance()->GetComponent<HealthComponent>(GetPlayer());
-    Console::Out("[GAME] Hazard hit: health " + std::to_string(static_cast<int>(health->health)) + "\n");
+    ENGINE_LOG_OUT(LogLevel::Info,
+                   "[GAME] Hazard hit: health " + std::to_string(static_cast<int>(health->health)) + "\n");
 }

@@ -1,6 +1,7 @@
 #include "Core/Console.h"
 
-#include <cstdio>
+#include "Platform/Platform.h"
+
 #include <cstdlib>
 
 namespace
@@ -24,12 +25,11 @@ Buffers& State()
     return buffers;
 }
 
-void WriteAll(std::FILE* stream, std::string& text)
+void WriteAll(Platform::StandardStream stream, std::string& text)
 {
     if (text.empty())
         return;
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+    Platform::WriteStandardStream(stream, text.data(), text.size());
     text.clear();
 }
 void FlushAtExit()
@@ -55,15 +55,15 @@ void Flush()
     Buffers& s = State();
     if (s.capture)
         return;
-    WriteAll(stdout, s.out);
-    WriteAll(stderr, s.err);
+    WriteAll(Platform::StandardStream::Output, s.out);
+    WriteAll(Platform::StandardStream::Error, s.err);
 }
 
 void FlushForced()
 {
     Buffers& s = State();
-    WriteAll(stdout, s.out);
-    WriteAll(stderr, s.err);
+    WriteAll(Platform::StandardStream::Output, s.out);
+    WriteAll(Platform::StandardStream::Error, s.err);
 }
 
 void SetCapture(bool capture)

@@ -1,6 +1,7 @@
 #include "Core/MiscUtils.h"
 
 #include "Core/Console.h"
+#include "Core/Log.h"
 #include "Platform/Platform.h"
 
 #include <cmath>
@@ -17,7 +18,7 @@ std::string GetLocalAppDataPath()
     std::string path;
     if (!Platform::GetLocalAppDataFolder(path))
     {
-        Console::Err("MiscUtils(): Cannot find local AppData folder.\n");
+        ENGINE_LOG_ERR(LogLevel::Warning, "MiscUtils(): Cannot find local AppData folder.\n");
         return "null";
     }
     return path;

@@ -1,6 +1,7 @@
 #include "Core/Transform.h"
 
 #include "Core/Console.h"
+#include "Core/Log.h"
 
 #include <cmath>
 #include <iomanip>
@@ -156,9 +157,12 @@ void Transform::LocalRotate(float dx, float dy, float dz)
 
 void Transform::WorldRotate(float dx, float dy, float dz)
 {
-    std::ostringstream line;
-    line << "WorldRotate: " << dx << ", " << dy << ", " << dz << '\n';
-    Console::Out(line.str());
+    if (Log::IsEnabled(LogLevel::Debug))
+    {
+        std::ostringstream line;
+        line << "WorldRotate: " << dx << ", " << dy << ", " << dz << '\n';
+        Console::Out(line.str());
+    }
 
     const glm::vec3 delta = WrapAngles(glm::vec3(dx, dy, dz));
     m_WorldRotation = WrapAngles(m_WorldRotation + delta);

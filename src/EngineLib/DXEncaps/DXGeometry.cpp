@@ -1,6 +1,7 @@
 #include "DXEncaps/DXGeometry.h"
 
 #include "Core/Console.h"
+#include "Core/Log.h"
 #include "Core/Report.h"
 #include "DXEncaps/MeshBuffers.h"
 #include "DXEncaps/MeshTables.h"
@@ -13,8 +14,8 @@ namespace
 using Builder = void (*)(MeshBuffers&);
 
 const MeshRecipe BoxRecipe = {"boxGeo", MeshTables::Box, "box",
-                               L"D3DCreateBlob(vbByteSize, &geometry.VertexBufferCPU)",
-                               L"D3DCreateBlob(ibByteSize, &geometry.IndexBufferCPU)"};
+                              L"D3DCreateBlob(vbByteSize, &geometry.VertexBufferCPU)",
+                              L"D3DCreateBlob(ibByteSize, &geometry.IndexBufferCPU)"};
 
 // Indexed by geometry type; only the box has a builder.
 constexpr Builder BuilderTable[3] = {&DXGeometry::BuildBoxGeo, nullptr, nullptr};
@@ -104,7 +105,7 @@ const char* DXGeometry::GetGeoDrawArgs(GeometryType geometryType)
     case GeometryType::PyramidTriangle:
         return "pyramid_triangle";
     }
-    Console::Err("[ERROR] DXGeometry::GetGeoDrawArgs() : Unknown geometryType!\n");
+    ENGINE_LOG_ERR(LogLevel::Error, "[ERROR] DXGeometry::GetGeoDrawArgs() : Unknown geometryType!\n");
     return "";
 }
 

@@ -1,6 +1,7 @@
 #include "DirectXFiles/d3dUtil.h"
 
 #include "Core/Console.h"
+#include "Core/Log.h"
 
 #include <algorithm>
 
@@ -50,7 +51,7 @@ std::string FailedCallLines(const char* callName, int32_t result)
 
 void ThrowFailedCall(int32_t result, const wchar_t* callText, const char* fileName, int32_t line)
 {
-    Console::Err(std::to_string(result) + "\n");
+    ENGINE_LOG_ERR(LogLevel::Error, std::to_string(result) + "\n");
     throw DxException(result, callText, ToWideString(fileName), line);
 }
 } // namespace d3dUtil

@@ -1,6 +1,7 @@
 #include "DirectXFiles/d3dUtil.win32.h"
 
 #include "Core/Console.h"
+#include "Core/Log.h"
 
 #include <array>
 #include <cstring>
@@ -63,8 +64,9 @@ std::wstring ErrorMessageText(int32_t result)
     return AsWide(error.ErrorMessage());
 }
 
-HRESULT CompileShader(const std::wstring& fileName, const D3D_SHADER_MACRO* defines, const std::string& entryPoint,
-                      const std::string& target, ComPtr<ID3DBlob>& byteCode, std::string& messages)
+HRESULT CompileShader(const std::wstring& fileName, const D3D_SHADER_MACRO* defines,
+                      const std::string& entryPoint, const std::string& target, ComPtr<ID3DBlob>& byteCode,
+                      std::string& messages)
 {
     const UINT compileFlags = D3DCOMPILE_DEBUG | D3DCOMPILE_SKIP_OPTIMIZATION;
 
@@ -93,7 +95,7 @@ ComPtr<ID3DBlob> CompileShaderFromFile(const std::wstring& fileName, const D3D_S
 
     std::error_code ignored;
     if (!std::filesystem::exists(std::filesystem::path(fileName), ignored))
-        Console::Out("not cool\n");
+        ENGINE_LOG_OUT(LogLevel::Warning, "not cool\n");
 
     // The HRESULT alone does not say which line is wrong: the compiler's messages go with it.
     try

@@ -1,6 +1,7 @@
 #include "Managers/ApplicationMain.h"
 
 #include "Core/Console.h"
+#include "Core/LaunchOptions.h"
 #include "DirectXFiles/d3dUtil.h"
 #include "Managers/ApplicationManager.h"
 #include "Platform/Platform.h"
@@ -8,11 +9,14 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 namespace
 {
@@ -22,6 +26,38 @@ std::string Narrow(const std::wstring& text)
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 1, '\0');
     ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, buffer.data(), size, nullptr, nullptr);
     return buffer.data();
+}
+
+std::string ToUtf8(const wchar_t* text)
+{
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(size > 1 ? static_cast<size_t>(size - 1) : 0, '\0');
+    if (size > 1)
+        ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
+// The process's own arguments, after the program name.
+std::vector<std::string> CommandLineArguments()
+{
+    std::vector<std::string> args;
+    int count = 0;
+    wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (argv == nullptr)
+        return args;
+    for (int i = 1; i < count; ++i)
+        args.push_back(ToUtf8(argv[i]));
+    ::LocalFree(argv);
+    return args;
+}
+
+void ApplyLaunchOptions(ApplicationManager* app)
+{
+    std::vector<std::string> problems;
+    app->SetLaunchOptions(
+        ParseLaunchOptions(CommandLineArguments(), std::getenv("ENGINE_LOG_LEVEL"), problems));
+    for (const std::string& problem : problems)
+        Console::Err(problem + "\n");
 }
 
 // A fatal error is one line on standard error, after everything written before it, then the
@@ -43,6 +79,7 @@ int RunApplication(StartGameFunction startGame, const wchar_t* windowTitle)
     {
         ApplicationManager* app = ApplicationManager::GetInstance();
         app->SetWindowTitle(windowTitle);
+        ApplyLaunchOptions(app);
         app->Init();
         app->InitConsole();
         startGame(app);

@@ -32,6 +32,12 @@ bool ApplicationManager::Init()
     return true;
 }
 
+void ApplicationManager::SetLaunchOptions(const LaunchOptions& options)
+{
+    m_LaunchOptions = options;
+    Log::SetLevel(options.logLevel);
+}
+
 void ApplicationManager::InitConsole()
 {
     Platform::OpenConsole();

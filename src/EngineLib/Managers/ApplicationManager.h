@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/LaunchOptions.h"
 #include "Core/Timer.h"
 
 #include <string>
@@ -21,6 +22,9 @@ public:
     bool* GetPausedFlag() { return &m_IsPaused; }
     // The main window's title, taken by Init ("Engine" unless a game sets its own first).
     void SetWindowTitle(const std::wstring& title) { m_WindowTitle = title; }
+    // The command line's and environment's choices; applies the log level at once.
+    void SetLaunchOptions(const LaunchOptions& options);
+    const LaunchOptions& GetLaunchOptions() const { return m_LaunchOptions; }
 
 private:
     ApplicationManager() = default;
@@ -30,4 +34,5 @@ private:
     Timer m_Timer;
     DirectXWindowManager* m_WindowManager = nullptr;
     std::wstring m_WindowTitle = L"Engine";
+    LaunchOptions m_LaunchOptions;
 };

@@ -4,6 +4,7 @@
 
 #include "Core/Console.h"
 #include "Core/FrameStats.h"
+#include "Core/Log.h"
 #include "DXEncaps/MeshBuffers.h"
 #include "Managers/Overlay.h"
 #include "Managers/OverlayRenderer.win32.h"
@@ -132,8 +133,9 @@ void DeviceRecord::EnableDebugLayer()
         debugController->Release();
         return;
     }
-    Console::Err("[WARNING] D3D12GetDebugInterface failed (" + std::to_string(static_cast<int32_t>(result)) +
-                 "): running without the Direct3D 12 debug layer.\n");
+    ENGINE_LOG_ERR(LogLevel::Warning, "[WARNING] D3D12GetDebugInterface failed (" +
+                                          std::to_string(static_cast<int32_t>(result)) +
+                                          "): running without the Direct3D 12 debug layer.\n");
 }
 
 void DeviceRecord::CreateFactoryAndDevice()
@@ -352,11 +354,14 @@ void DeviceObjects::BuildRootSig()
 void DeviceObjects::CompileShadersAndLayout()
 {
     const wchar_t* file = DirectXWindowManager::ShaderFileName;
-    m_VsByteCode = d3dUtil::CompileShaderFromFile(file, nullptr, VertexStage.entryPoint, VertexStage.target).Detach();
-    m_PsByteCode = d3dUtil::CompileShaderFromFile(file, nullptr, PixelStage.entryPoint, PixelStage.target).Detach();
+    m_VsByteCode =
+        d3dUtil::CompileShaderFromFile(file, nullptr, VertexStage.entryPoint, VertexStage.target).Detach();
+    m_PsByteCode =
+        d3dUtil::CompileShaderFromFile(file, nullptr, PixelStage.entryPoint, PixelStage.target).Detach();
 }
 
-D3D12_GRAPHICS_PIPELINE_STATE_DESC DeviceRecord::PipelineDesc(ID3DBlob* vertexShader, ID3DBlob* pixelShader) const
+D3D12_GRAPHICS_PIPELINE_STATE_DESC DeviceRecord::PipelineDesc(ID3DBlob* vertexShader,
+                                                              ID3DBlob* pixelShader) const
 {
     D3D12_GRAPHICS_PIPELINE_STATE_DESC psoDesc;
     std::memset(&psoDesc, 0, sizeof(psoDesc));
@@ -389,10 +394,11 @@ bool DeviceObjects::CompileReplacementShaders(std::string& reason)
     const wchar_t* file = DirectXWindowManager::ShaderFileName;
     ComPtr<ID3DBlob> vertexShader;
     ComPtr<ID3DBlob> pixelShader;
-    HRESULT hr = d3dUtil::CompileShader(file, nullptr, VertexStage.entryPoint, VertexStage.target, vertexShader,
-                                        reason);
+    HRESULT hr = d3dUtil::CompileShader(file, nullptr, VertexStage.entryPoint, VertexStage.target,
+                                        vertexShader, reason);
     if (SUCCEEDED(hr))
-        hr = d3dUtil::CompileShader(file, nullptr, PixelStage.entryPoint, PixelStage.target, pixelShader, reason);
+        hr = d3dUtil::CompileShader(file, nullptr, PixelStage.entryPoint, PixelStage.target, pixelShader,
+                                    reason);
     if (FAILED(hr))
     {
         // A file that vanished after its stamp was read gives no message, only the HRESULT.

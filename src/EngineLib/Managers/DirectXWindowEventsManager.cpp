@@ -1,6 +1,7 @@
 #include "Managers/DirectXWindowEventsManager.h"
 
 #include "Core/Console.h"
+#include "Core/Log.h"
 #include "Core/Report.h"
 #include "Core/Timer.h"
 #include "Managers/ApplicationManager.h"
@@ -78,8 +79,8 @@ void DirectXWindowEventsManager::Uninit()
     m_IsInitialized = false;
 }
 
-intptr_t DirectXWindowEventsManager::ProcessWindowMessages(WindowHandle hwnd, uint32_t message, uintptr_t wParam,
-                                                           intptr_t lParam)
+intptr_t DirectXWindowEventsManager::ProcessWindowMessages(WindowHandle hwnd, uint32_t message,
+                                                           uintptr_t wParam, intptr_t lParam)
 {
     namespace WM = WindowMessage;
     // Messages can arrive before Init succeeded (or after a failed one): nothing here may then
@@ -134,7 +135,8 @@ intptr_t DirectXWindowEventsManager::ProcessWindowMessages(WindowHandle hwnd, ui
     case WM::ExitSizeMove:
         return 0;
     default:
-        Console::Err("ProcessWindowMessages(): Message not supported! (" + std::to_string(message) + ")\n");
+        ENGINE_LOG_ERR(LogLevel::Debug,
+                       "ProcessWindowMessages(): Message not supported! (" + std::to_string(message) + ")\n");
         return Platform::DefaultWindowProcedure(hwnd, message, wParam, lParam);
     }
 }

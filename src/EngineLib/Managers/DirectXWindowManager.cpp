@@ -265,9 +265,15 @@ void DirectXWindowManager::OnResize()
     m_WindowInformationPtr->UpdateFirstPixelPosition();
 }
 
+void DirectXWindowManager::RequestClose()
+{
+    if (m_WindowInformationPtr != nullptr)
+        Platform::PostCloseMessage(m_WindowInformationPtr->hwnd);
+}
+
 void DirectXWindowManager::FlushCommandQueue()
 {
-    Console::Err(FlushLine);
+    ENGINE_LOG_ERR(LogLevel::Debug, FlushLine);
     ++m_CurrentFence;
     // Nothing to wait on before the device objects exist.
     if (m_Gpu != nullptr)
@@ -322,13 +328,13 @@ void DirectXWindowManager::Draw()
         m_Gpu->BindPipeline();
         if (item->ObjectCB == nullptr)
         {
-            WriteIndexLine(DrawWithoutObjectCB, item->ObjCBIndex);
+            WriteIndexLine(LogLevel::Error, DrawWithoutObjectCB, item->ObjCBIndex);
             continue;
         }
         ID3D12Resource* constants = item->ObjectCB->Resource();
         if (constants == nullptr)
         {
-            WriteIndexLine(DrawWithoutResource, item->ObjCBIndex);
+            WriteIndexLine(LogLevel::Error, DrawWithoutResource, item->ObjCBIndex);
             continue;
         }
         const uint64_t address = d3dUtil::GpuVirtualAddress(constants);
@@ -400,9 +406,9 @@ void DirectXWindowManager::BuildRenderItems(GeometryType& geometryType, Entity* 
     item->BaseVertexLocation = range.BaseVertexLocation;
 
     if (CreateObjectConstantBuffer(*item))
-        WriteIndexLine(ObjectCBCreated, item->ObjCBIndex);
+        WriteIndexLine(LogLevel::Debug, ObjectCBCreated, item->ObjCBIndex);
     else
-        Console::Err(ObjectCBNotCreated);
+        ENGINE_LOG_ERR(LogLevel::Error, ObjectCBNotCreated);
 
     m_RenderItems.push_back(item.release());
 }
@@ -411,7 +417,7 @@ void DirectXWindowManager::BuildConstantBuffers()
 {
     // Render items get their constant buffers from BuildRenderItems; this only checks the heap.
     if (m_Gpu == nullptr || !m_Gpu->HasCbvHeap())
-        Console::Err(NoCbvHeap);
+        ENGINE_LOG_ERR(LogLevel::Error, NoCbvHeap);
 }
 
 void DirectXWindowManager::RemoveRenderItems(const std::vector<Entity*>& entities)
@@ -491,15 +497,17 @@ void DirectXWindowManager::Update()
         constants.WorldViewProjection = glm::transpose(viewProj * world);
         if (item->ObjectCB == nullptr)
         {
-            WriteIndexLine(UpdateWithoutObjectCB, item->ObjCBIndex);
+            WriteIndexLine(LogLevel::Error, UpdateWithoutObjectCB, item->ObjCBIndex);
             throw std::runtime_error(UpdateWithoutObjectCBError);
         }
         item->ObjectCB->CopyData(0, constants);
     }
 }
 
-void DirectXWindowManager::WriteIndexLine(const char* text, uint32_t objCBIndex)
+void DirectXWindowManager::WriteIndexLine(LogLevel level, const char* text, uint32_t objCBIndex)
 {
+    if (!Log::IsEnabled(level))
+        return;
     m_Line.assign(text);
     AppendNumber(m_Line, uint64_t{objCBIndex});
     m_Line.push_back('\n');
@@ -508,6 +516,8 @@ void DirectXWindowManager::WriteIndexLine(const char* text, uint32_t objCBIndex)
 
 void DirectXWindowManager::WriteAddressLine(const RenderItem& item, uint64_t gpuVirtualAddress)
 {
+    if (!Log::IsEnabled(LogLevel::Debug))
+        return;
     m_Line.assign("[DEBUG] ObjCBIndex = ");
     AppendNumber(m_Line, uint64_t{item.ObjCBIndex});
     m_Line.append(" - GPU Virtual Address: ");
@@ -518,6 +528,8 @@ void DirectXWindowManager::WriteAddressLine(const RenderItem& item, uint64_t gpu
 
 void DirectXWindowManager::WriteDrawLine(const RenderItem& item)
 {
+    if (!Log::IsEnabled(LogLevel::Debug))
+        return;
     // The translation row of the world matrix: the entity's position.
     const glm::mat4& world = *item.WorldMatrix;
     m_Line.assign("[DEBUG] Draw : ObjCBIndex = ");

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "Core/Log.h"
 #include "DXEncaps/GeometryType.h"
 #include "Managers/Overlay.h"
 #include "Managers/RenderItem.h"
 #include "Platform/Platform.h"
 
 #include <cstdint>
+#include <glm/mat4x4.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/mat4x4.hpp>
 
 // Direct3D types are only named here; their definitions stay in the Direct3D 12 backend.
 struct ID3D12Device;
@@ -53,6 +53,8 @@ public:
     bool CreateMainWindow(uint16_t width, uint16_t height, const wchar_t* title);
     void OnResize();
     void FlushCommandQueue();
+    // Closes the main window as its close button does.
+    void RequestClose();
 
     float GetAspectRatio() const;
     bool IsMouseLocked() const { return m_IsMouseLocked; }
@@ -96,8 +98,7 @@ public:
     const DeviceObjects* GetDeviceObjects() const { return m_Gpu; }
 
     // The main window's procedure: every message goes to the window events manager.
-    static intptr_t WindowProcedure(void* window, uint32_t message, uintptr_t wParam,
-                                    intptr_t lParam);
+    static intptr_t WindowProcedure(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 private:
     // The sequences, written once for both backends (DirectXWindowManager.cpp).
@@ -126,7 +127,7 @@ private:
     void DrawOverlay();
 
     // Diagnostic lines.
-    void WriteIndexLine(const char* text, uint32_t objCBIndex);
+    void WriteIndexLine(LogLevel level, const char* text, uint32_t objCBIndex);
     void WriteAddressLine(const RenderItem& item, uint64_t gpuVirtualAddress);
     void WriteDrawLine(const RenderItem& item);
 

@@ -1,4 +1,5 @@
 #include "Core/Console.h"
+#include "Core/Log.h"
 #include "Managers/DeviceObjects.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/GameManager.h"
@@ -73,13 +74,13 @@ bool DirectXWindowManager::ReloadShaders(bool fileExists)
         return true;
     }
     m_Gpu->SwapInReplacementPipeline();
-    Console::Out(ShaderReloaded);
+    ENGINE_LOG_OUT(LogLevel::Info, ShaderReloaded);
     m_Overlay.ShaderReloaded(GameManager::GetInstance()->GetFrameStats().Frames());
     return true;
 }
 
 void DirectXWindowManager::ReportShaderReloadFailure(const std::string& reason)
 {
-    Console::Err(std::string(ShaderNotReloaded) + reason);
+    ENGINE_LOG_ERR(LogLevel::Error, std::string(ShaderNotReloaded) + reason);
     m_Overlay.ShaderNotReloaded(reason);
 }

@@ -13,11 +13,26 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 int32_t GameManager::entityArraySize = 512;
 int32_t GameManager::lastEntityIndex = -1;
+
+namespace
+{
+std::string FrameSummaryLine(const FrameStats& stats)
+{
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "Frames: %llu in %.3f s, mean %.1f fps, frame time p50 %.2f ms, p99 %.2f ms\n",
+                  static_cast<unsigned long long>(stats.Frames()), stats.TotalSeconds(), stats.MeanFps(),
+                  stats.PercentileMs(50.0), stats.PercentileMs(99.0));
+    return line;
+}
+} // namespace
 
 GameManager* GameManager::GetInstance()
 {
@@ -42,6 +57,7 @@ bool GameManager::Init()
         return false;
     ApplicationManager* app = ApplicationManager::GetInstance();
     m_AppTimer = app->GetTimer();
+    m_FrameLimit = app->GetLaunchOptions().frames;
     if (m_AppTimer == nullptr)
     {
         ENGINE_REPORT_INIT_FAILURE("Init");
@@ -103,6 +119,7 @@ void GameManager::Uninit()
 void GameManager::Run()
 {
     m_Timer.Reset();
+    m_FrameStats.Reset();
     m_SystemsManager->StartSystems(m_Entities);
     bool quit = false;
     while (!quit)
@@ -110,19 +127,26 @@ void GameManager::Run()
         quit = Platform::DrainMessages();
         Frame();
     }
+    if (m_FrameLimit != 0)
+        Console::Out(FrameSummaryLine(m_FrameStats));
     Console::Flush();
 }
 
 void GameManager::Frame()
 {
     m_Timer.Tick();
-    m_FrameStats.AddFrame(m_Timer.GetDeltaTime());
     // Pause check: the world keeps running while the window is inactive or minimised. The frame
     // timer is not stopped with the window, so honouring the flag would hand the first frame after
     // a pause the whole pause as its delta (the player would jump), and freezing on focus loss
     // would stop the demo whenever the pointer leaves the window under focus-follows-mouse.
     Update();
     Draw();
+    if (m_FrameLimit == 0 || m_FrameStats.Frames() < m_FrameLimit)
+    {
+        m_FrameStats.AddFrame(m_Timer.GetDeltaTime());
+        if (m_FrameStats.Frames() == m_FrameLimit)
+            DirectXWindowManager::GetInstance()->RequestClose();
+    }
     Console::Flush();
 }
 
@@ -141,7 +165,8 @@ void GameManager::Update()
         {
             entityArraySize = m_PendingArraySize;
             void* grown = std::realloc(m_Entities, static_cast<size_t>(entityArraySize) * sizeof(Entity*));
-            ENGINE_CHECK(grown != nullptr && "realloc(m_Entities, entityArraySize * sizeof(Entity*)) != nullptr");
+            ENGINE_CHECK(grown != nullptr &&
+                         "realloc(m_Entities, entityArraySize * sizeof(Entity*)) != nullptr");
             m_Entities = static_cast<Entity**>(grown);
             m_SystemsManager->OnEntityArrayMoved(m_Entities);
             m_ResizeNeeded = false;

@@ -43,7 +43,11 @@ public:
 
     float GetDeltaTime() const { return m_Timer.GetDeltaTime(); }
     Timer& GetTimer() { return m_Timer; }
+    // Frame times since Run began (the frames counted towards a frame limit only).
     const FrameStats& GetFrameStats() const { return m_FrameStats; }
+    // After this many frames Run closes the window as its close button does (0: no limit), then
+    // prints one summary line of the frame times on standard output.
+    void SetFrameLimit(uint64_t frames) { m_FrameLimit = frames; }
     Scene* GetScene() const { return m_Scene; }
     Entity** GetEntities() const { return m_Entities; }
     size_t GetQueuedAdditionCount() const { return m_EntitiesToAdd.size(); }
@@ -52,15 +56,13 @@ public:
     // entities) and binds the two; the script starts when the loop starts. A scene installed
     // before is unloaded first. For start-up: during play use ChangeScene (asking CreateScene
     // for a new scene during an update is a fatal error).
-    template <typename TScene, typename TScript>
-    TScene* CreateScene();
+    template <typename TScene, typename TScript> TScene* CreateScene();
 
     // Replaces the running scene at the next frame boundary, wherever it is asked from (a
     // script's Update, a key callback, a collision): the next Update unloads the current scene,
     // creates the new one and starts its script before committing its entities. A later request
     // in the same frame wins.
-    template <typename TScene, typename TScript>
-    void ChangeScene();
+    template <typename TScene, typename TScript> void ChangeScene();
 
     // Tears the world down: deletes the scene, every live and queued entity with its components,
     // releases both arrays and returns the managers and systems to their uninitialised state.
@@ -84,7 +86,6 @@ private:
     Timer* m_AppTimer = nullptr;
     bool* m_AppPaused = nullptr;
     Timer m_Timer;
-    FrameStats m_FrameStats;
     Scene* m_Scene = nullptr;
     InputsManager* m_InputsManager = nullptr;
     SystemsManager* m_SystemsManager = nullptr;
@@ -97,6 +98,8 @@ private:
     int32_t m_Uncommitted = 0;
     std::vector<Entity*> m_Committing; // the queue being committed, kept to reuse
     bool m_IsUpdating = false;
+    FrameStats m_FrameStats;
+    uint64_t m_FrameLimit = 0;
 };
 
 #include "Managers/GameManager.inl"

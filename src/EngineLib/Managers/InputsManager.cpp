@@ -1,6 +1,7 @@
 #include "Managers/InputsManager.h"
 
 #include "Core/Console.h"
+#include "Core/Log.h"
 #include "Core/Report.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/WindowInformation.h"
@@ -106,7 +107,7 @@ void InputsManager::InvokeEvent(const std::function<void(Key)>& event, Key key)
 {
     if (!event)
     {
-        Console::Err("InputsManager(): Event function is null, cannot call this event.\n");
+        ENGINE_LOG_ERR(LogLevel::Debug, "InputsManager(): Event function is null, cannot call this event.\n");
         return;
     }
     event(key);
@@ -129,7 +130,7 @@ std::function<void(Key)>* InputsManager::SelectSlot(KeyEventStructure& record, K
         hasFlag = &record.hasReleasedEvent;
         return &record.releasedEvent;
     default:
-        Console::Err("InputsManager::RegisterEventToKey(): Invalid KeyState.\n");
+        ENGINE_LOG_ERR(LogLevel::Warning, "InputsManager::RegisterEventToKey(): Invalid KeyState.\n");
         return nullptr;
     }
 }
@@ -138,7 +139,7 @@ void InputsManager::RegisterEventToKey(Key key, KeyState state, const std::funct
 {
     if (!event)
     {
-        Console::Err("RegisterEventToKey: Event function is null!\n");
+        ENGINE_LOG_ERR(LogLevel::Warning, "RegisterEventToKey: Event function is null!\n");
         return;
     }
     bool* hasFlag = nullptr;

@@ -1,6 +1,7 @@
 #include "Managers/WindowInformation.h"
 
 #include "Core/Console.h"
+#include "Core/Log.h"
 
 void WindowInformation::SetSize(uint16_t newWidth, uint16_t newHeight)
 {
@@ -16,7 +17,8 @@ void WindowInformation::UpdateFirstPixelPosition()
 {
     firstPixelPosition = Point{0, 0};
     if (!Platform::ClientToScreen(hwnd, firstPixelPosition))
-        Console::Err("WindowInformation::UpdateFirstPixelPosition(): ClientToScreen failed.\n");
+        ENGINE_LOG_ERR(LogLevel::Warning,
+                       "WindowInformation::UpdateFirstPixelPosition(): ClientToScreen failed.\n");
 }
 
 void WindowInformation::UpdateCursorVisibility(bool locked)

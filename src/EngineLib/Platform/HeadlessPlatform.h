@@ -19,12 +19,13 @@ struct State
     int64_t frequency = 1000000;
     bool keyDown[256] = {};
     Point cursor{};
-    Point clientOrigin{};            // screen position of the client area's top-left pixel
+    Point clientOrigin{}; // screen position of the client area's top-left pixel
     bool clientToScreenFails = false;
     int showCursorCounter = 0;
     std::vector<Point> setCursorCalls;
-    int quitPosted = -1;             // exit code of the last PostQuitMessage, -1 if none
-    bool quitPending = false;        // DrainMessages reports it once
+    int quitPosted = -1;      // exit code of the last PostQuitMessage, -1 if none
+    bool quitPending = false; // DrainMessages reports it once
+    int closePosted = 0;
     WindowHandle captured = nullptr;
     int defaultProcedureCalls = 0;
     int32_t minTrackWidth = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,12 +45,24 @@ bool ClientToScreen(WindowHandle window, Point& point);
 // Removes and dispatches every pending window message; true when the quit message was among them.
 bool DrainMessages();
 void PostQuitMessage(int exitCode);
+// Asks the window to close as its close button does (a posted close message).
+void PostCloseMessage(WindowHandle window);
 void SetCapture(WindowHandle window);
 void ReleaseCapture();
 intptr_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 // Writes the minimum tracking size into the MINMAXINFO that lParam of WM_GETMINMAXINFO points to.
 void SetMinimumTrackingSize(intptr_t lParam, int32_t width, int32_t height);
 void SleepMilliseconds(uint32_t milliseconds);
+
+// Writes the text to standard output or standard error in one system write (a few for very long
+// text), with the bytes the C runtime's stream would have written, whatever the stream is: a file,
+// a pipe, a character device such as NUL, or a console.
+enum class StandardStream
+{
+    Output,
+    Error,
+};
+void WriteStandardStream(StandardStream stream, const char* data, size_t size);
 
 // Allocates a console and attaches standard output and input to it, except a stream that is
 // already redirected to a file or a pipe, which keeps its target so its lines can be captured.

@@ -1,5 +1,6 @@
 #include "Platform/HeadlessPlatform.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace HeadlessPlatform
@@ -26,8 +27,14 @@ namespace Platform
 {
 using HeadlessPlatform::Get;
 
-int64_t QueryPerformanceCounter() { return Get().counter; }
-int64_t QueryPerformanceFrequency() { return Get().frequency; }
+int64_t QueryPerformanceCounter()
+{
+    return Get().counter;
+}
+int64_t QueryPerformanceFrequency()
+{
+    return Get().frequency;
+}
 
 int16_t GetAsyncKeyState(int virtualKey)
 {
@@ -76,8 +83,28 @@ void PostQuitMessage(int exitCode)
     Get().quitPending = true;
 }
 
-void SetCapture(WindowHandle window) { Get().captured = window; }
-void ReleaseCapture() { Get().captured = nullptr; }
+void WriteStandardStream(StandardStream stream, const char* data, size_t size)
+{
+    std::FILE* file = stream == StandardStream::Error ? stderr : stdout;
+    std::fwrite(data, 1, size, file);
+    std::fflush(file);
+}
+
+// The default handling of the close message destroys the window, which posts the quit message.
+void PostCloseMessage(WindowHandle)
+{
+    ++Get().closePosted;
+    PostQuitMessage(0);
+}
+
+void SetCapture(WindowHandle window)
+{
+    Get().captured = window;
+}
+void ReleaseCapture()
+{
+    Get().captured = nullptr;
+}
 
 intptr_t DefaultWindowProcedure(WindowHandle, uint32_t, uintptr_t, intptr_t)
 {
@@ -95,7 +122,10 @@ void SleepMilliseconds(uint32_t) {}
 
 void OpenConsole() {}
 
-WindowHandle GetConsoleWindow() { return Get().consoleWindow; }
+WindowHandle GetConsoleWindow()
+{
+    return Get().consoleWindow;
+}
 
 bool IsWindowVisible(WindowHandle window)
 {
@@ -107,7 +137,10 @@ uint32_t GetWindowProcessId(WindowHandle window)
     return window == Get().consoleWindow ? Get().consoleProcess : HeadlessPlatform::ThisProcess;
 }
 
-uint32_t GetCurrentProcessId() { return HeadlessPlatform::ThisProcess; }
+uint32_t GetCurrentProcessId()
+{
+    return HeadlessPlatform::ThisProcess;
+}
 
 bool GetWindowRect(WindowHandle window, ScreenRect& bounds)
 {
@@ -159,10 +192,16 @@ bool GetLocalAppDataFolder(std::string& path)
     return true;
 }
 
-bool IsInteractive() { return false; }
+bool IsInteractive()
+{
+    return false;
+}
 void ShowErrorBox(const std::string&) {}
 
-void AbortProcess() { std::abort(); }
+void AbortProcess()
+{
+    std::abort();
+}
 
 FileStamp GetFileStamp(const wchar_t*)
 {

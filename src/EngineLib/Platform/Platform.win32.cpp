@@ -11,6 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <io.h>
+#include <string>
 #include <vector>
 
 namespace Platform
@@ -79,6 +82,11 @@ void PostQuitMessage(int exitCode)
     ::PostQuitMessage(exitCode);
 }
 
+void PostCloseMessage(WindowHandle window)
+{
+    ::PostMessageW(static_cast<HWND>(window), WM_CLOSE, 0, 0);
+}
+
 void SetCapture(WindowHandle window)
 {
     ::SetCapture(static_cast<HWND>(window));
@@ -104,6 +112,69 @@ void SetMinimumTrackingSize(intptr_t lParam, int32_t width, int32_t height)
 void SleepMilliseconds(uint32_t milliseconds)
 {
     ::Sleep(milliseconds);
+}
+
+namespace
+{
+struct StreamSink
+{
+    bool known = false;
+    bool textMode = false;
+    std::string translated; // kept to reuse
+};
+
+// The C runtime hands a character device (NUL, a console) a few bytes per system call; writing
+// the stream's handle directly keeps one call per flush. Text mode's line ends are made here.
+void WriteStream(std::FILE* file, StreamSink& sink, const char* data, size_t size)
+{
+    std::fflush(file);
+    const int descriptor = _fileno(file);
+    const intptr_t raw = descriptor < 0 ? -1 : _get_osfhandle(descriptor);
+    // -2: a GUI program started without this stream.
+    if (raw == -1 || raw == -2 || raw == 0)
+        return;
+    if (!sink.known)
+    {
+        const int mode = _setmode(descriptor, _O_BINARY);
+        if (mode != -1)
+            _setmode(descriptor, mode);
+        sink.textMode = mode != -1 && (mode & _O_TEXT) != 0;
+        sink.known = true;
+    }
+    if (sink.textMode)
+    {
+        sink.translated.clear();
+        sink.translated.reserve(size + size / 16);
+        for (size_t i = 0; i < size; ++i)
+        {
+            if (data[i] == '\n')
+                sink.translated.push_back('\r');
+            sink.translated.push_back(data[i]);
+        }
+        data = sink.translated.data();
+        size = sink.translated.size();
+    }
+    const HANDLE handle = reinterpret_cast<HANDLE>(raw);
+    while (size > 0)
+    {
+        const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!::WriteFile(handle, data, chunk, &written, nullptr) || written == 0)
+            return;
+        data += written;
+        size -= written;
+    }
+}
+} // namespace
+
+void WriteStandardStream(StandardStream stream, const char* data, size_t size)
+{
+    // Never destroyed: the console's last flush runs at exit, after function-local statics are gone.
+    static StreamSink* const sinks = new StreamSink[2];
+    if (stream == StandardStream::Error)
+        WriteStream(stderr, sinks[1], data, size);
+    else
+        WriteStream(stdout, sinks[0], data, size);
 }
 
 static bool IsRedirected(DWORD stdHandle)

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Core/Log.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a game program is asked to do by its command line and environment.
+struct LaunchOptions
+{
+    LogLevel logLevel = LogLevel::Debug;
+    // Frames to run before closing as the window's close button does; 0 runs until closed.
+    uint64_t frames = 0;
+};
+
+// Reads `--log-level=LEVEL` and `--frames=N` from the arguments (program name excluded) and the
+// ENGINE_LOG_LEVEL value (null when unset; the command line wins). Each problem is one line in
+// `problems`; the option it concerns keeps its default and the program goes on.
+LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args, const char* logLevelVariable,
+                                 std::vector<std::string>& problems);

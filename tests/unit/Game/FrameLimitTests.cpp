@@ -1,0 +1,39 @@
+#include "Core/Console.h"
+#include "MainScene.h"
+#include "Platform/HeadlessPlatform.h"
+#include "SceneScriptTest.h"
+#include "common/GameFixture.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+
+namespace
+{
+class FrameLimitTest : public GameFixture
+{
+protected:
+    void TearDown() override
+    {
+        game->SetFrameLimit(0);
+        // The demo's player script is the game's to delete.
+        delete game->GetEntities()[0]->script;
+        game->GetEntities()[0]->script = nullptr;
+        GameFixture::TearDown();
+    }
+};
+
+TEST_F(FrameLimitTest, RunClosesTheWindowAfterTheFramesAndSummarisesThem)
+{
+    Start<MainScene, SceneScriptTest>();
+    game->SetFrameLimit(5);
+    Console::TakeOut();
+    game->Run();
+    EXPECT_EQ(HeadlessPlatform::Get().closePosted, 1);
+    EXPECT_EQ(game->GetFrameStats().Frames(), 5u) << "the frame after the close is not counted";
+    const std::string out = Console::TakeOut();
+    EXPECT_TRUE(std::regex_search(out, std::regex("(^|\n)Frames: 5 in [0-9]+\\.[0-9]{3} s, mean [0-9.]+ fps, "
+                                                  "frame time p50 [0-9.]+ ms, p99 [0-9.]+ ms\n$")))
+        << out;
+}
+} // namespace
