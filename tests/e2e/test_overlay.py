@@ -9,6 +9,7 @@ import unittest
 from harness import BUILD, GOLDEN, EngineTestCase, compare_with_golden, copy_program, pixels, wait_until
 
 GOLDEN_START = "start-720x480.png"
+GOLDEN_RESIZED = "resized-800x600.png"
 # The overlay's panel starts at (8, 8); its text wraps at 585 pixels, so it stays inside this corner.
 CORNER = (0, 0, 640, 300)
 # The colour of a failed save's message: drawn at full opacity, no picture under the panel comes close.
@@ -90,6 +91,18 @@ class OverlayTest(EngineTestCase):
 
         self.press_f1()
         compare_with_golden(self, self.engine.capture(), GOLDEN_START)
+
+    def test_a_resize_keeps_it_drawn_in_its_corner(self):
+        self.press_f1()
+        self.display.tool("xdotool", "windowsize", self.engine.window, "800", "600")
+        wait_until(lambda: self.window_size() == (800, 600), 10, what="800x600")
+        self.engine.wait_frames(5)
+        inside, outside = differences(self.shot(), pixels(GOLDEN / GOLDEN_RESIZED))
+        self.assertGreater(inside, 2000, "the overlay is not on screen after the resize")
+        self.assertEqual(outside, 0, "the overlay changed the resized picture outside its corner")
+
+        self.press_f1()
+        compare_with_golden(self, self.engine.capture(), GOLDEN_RESIZED)
 
     def test_a_failed_save_shows_its_message_until_the_next_good_save(self):
         self.press_f1()
