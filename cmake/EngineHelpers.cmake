@@ -24,6 +24,10 @@ function(engine_add_engine_library target platform)
         engine_link_direct3d(${target})
         # CommandLineToArgvW
         target_link_libraries(${target} PUBLIC shell32)
+        engine_link_imgui(${target})
+    else()
+        # Managers/DeviceObjects.h picks the backend's record with it.
+        target_compile_definitions(${target} PUBLIC ZELK_ENGINE_HEADLESS)
     endif()
     engine_apply_warnings(${target})
 endfunction()
@@ -40,6 +44,39 @@ function(engine_link_direct3d target)
         set(system_libraries d3dcompiler_47)
     endif()
     target_link_libraries(${target} PUBLIC d3d12 dxgi ${system_libraries} uuid ole32 shell32 user32 gdi32)
+endfunction()
+
+# Dear ImGui (core and Win32 back-end) for the Windows engine's overlay, linked PRIVATE to target:
+# vcpkg's imgui port with MSVC (found by ZelkEngineThirdParty.cmake), elsewhere the static library
+# ZelkImGui over Debian's imgui 1.86 sources, which scripts/deps.sh fetches into build/deps. Its
+# Direct3D 12 back-end is not used: it binds the font through a descriptor table, which Wine's
+# Direct3D 12 drops on drivers without VK_EXT_descriptor_indexing (Managers/OverlayRenderer.win32.h).
+function(engine_link_imgui target)
+    if(MSVC)
+        target_link_libraries(${target} PRIVATE imgui::imgui)
+        return()
+    endif()
+    if(NOT TARGET ZelkImGui)
+        engine_add_imgui_library()
+    endif()
+    target_link_libraries(${target} PRIVATE ZelkImGui)
+endfunction()
+
+function(engine_add_imgui_library)
+    set(fetch "source '${PROJECT_SOURCE_DIR}/scripts/deps.sh' && ensure_imgui_sources")
+    execute_process(COMMAND bash -c "${fetch}" RESULT_VARIABLE result OUTPUT_VARIABLE dir
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT result EQUAL 0 OR NOT EXISTS "${dir}/imgui.h")
+        message(FATAL_ERROR "Dear ImGui's sources could not be fetched (scripts/deps.sh, ensure_imgui_sources)")
+    endif()
+    set(ZELK_IMGUI_DIR ${dir} CACHE INTERNAL "Dear ImGui's sources, from Debian's source package")
+    # Third-party code: built without the project's warnings.
+    add_library(ZelkImGui STATIC ${dir}/imgui.cpp ${dir}/imgui_draw.cpp ${dir}/imgui_tables.cpp
+                ${dir}/imgui_widgets.cpp ${dir}/backends/imgui_impl_win32.cpp)
+    set_target_properties(ZelkImGui PROPERTIES EXPORT_NAME ImGui)
+    target_include_directories(ZelkImGui SYSTEM PUBLIC $<BUILD_INTERFACE:${dir}> $<BUILD_INTERFACE:${dir}/backends>)
+    target_link_libraries(ZelkImGui PUBLIC dwmapi imm32 user32 gdi32)
+    target_compile_features(ZelkImGui PUBLIC cxx_std_17)
 endfunction()
 
 # Files named *.win32.cpp hold Win32/Direct3D 12 code, files named *.headless.cpp its stand-in

@@ -11,6 +11,8 @@ function(zelk_engine_third_party_headers target)
         # vcpkg manifest builds: glm and DirectX-Headers come as packages.
         find_package(glm CONFIG REQUIRED)
         find_package(directx-headers CONFIG REQUIRED)
+        # The Windows engine draws its overlay with it (linked privately, needed by games' links).
+        find_package(imgui CONFIG REQUIRED)
         # Not Microsoft::DirectX-Guids: MSVC takes the interface IDs from dxguid.lib (engine_link_direct3d).
         target_link_libraries(${target} INTERFACE glm::glm Microsoft::DirectX-Headers)
         return()

@@ -2,13 +2,15 @@
 
 MSVC and the Windows SDK cannot run here, so clang parses each unit with MSVC's predefined macros,
 MinGW-w64's headers standing in for the SDK's, and an include root laid out as vcpkg lays it out
-(glm/, directx/, dxguids/, gtest/). As with vcpkg, a plain <d3d12.h> is the SDK's: MinGW's d3d12.h,
+(glm/, directx/, dxguids/, gtest/, and Dear ImGui's headers at its top, back-ends' included). As with vcpkg, a plain <d3d12.h> is the SDK's: MinGW's d3d12.h,
 d3dcommon.h and dxgi*.h are older than DirectX-Headers under directx/, as an installed SDK is older
 than vcpkg's DirectX-Headers, so a unit that mixes the two fails here as it would fail there. The
 first copy of each header the two share must be DirectX-Headers' (include guards keep the second
 out), and the headless units (tests, *.headless.cpp) read no Direct3D header at all. GNU-only
 constructs that MSVC rejects are errors. The file list and each unit's own -I/-D flags come from
 the Windows build's compile_commands.json, so a new file is checked without anyone listing it.
+Dear ImGui's own units (Debian's sources, fetched under build/) are not: with MSVC, vcpkg builds
+that library; the project's units that include its headers are.
 
 Before the units, probes prove the mode is in effect: code that only MSVC accepts must pass, code
 that only GCC/MinGW accepts must fail, and d3dx12.h must not compile over the stand-in's d3d12.h
@@ -126,7 +128,14 @@ PACKAGES = {"glm": (Path("/usr/include/glm"), "glm.hpp", "libglm-dev"),
             "gtest": (Path("/usr/include/gtest"), "gtest.h", "libgtest-dev")}
 
 
-def lay_out_includes(work):
+# Dear ImGui's headers, which vcpkg's imgui port installs at the top of its include root.
+IMGUI_HEADERS = ("imgui.h", "imconfig.h", "imgui_internal.h", "imstb_rectpack.h", "imstb_textedit.h",
+                 "imstb_truetype.h", "backends/imgui_impl_win32.h")
+# Units of the Windows build that MSVC does not compile: vcpkg builds Dear ImGui itself.
+THIRD_PARTY_UNIT_RE = re.compile(r"^build/")
+
+
+def lay_out_includes(work, imgui):
     """vcpkg's include root and the MIDL shim, as -isystem flags in search order; MinGW's own headers
     come last and play the SDK."""
     vcpkg_root, shim = work / "vcpkg-include", work / "shim-include"
@@ -139,6 +148,11 @@ def lay_out_includes(work):
         if not (folder / header).exists():
             fail(f"{folder / header} not found (install {package})")
         link(folder, vcpkg_root / name)
+    if imgui is not None:
+        for header in IMGUI_HEADERS:
+            if not (imgui / header).exists():
+                fail(f"{imgui / header} not found (scripts/deps.sh, ensure_imgui_sources)")
+            link(imgui / header, vcpkg_root / Path(header).name)
     (shim / "rpcndr.h").write_text(MIDL_SHIM)
     system_dirs = [shim, vcpkg_root, *mingw_libstdcxx(), "/usr/x86_64-w64-mingw32/include"]
     return [flag for d in system_dirs for flag in ("-isystem", str(d))]
@@ -270,6 +284,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build_dir", type=Path)
     parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--imgui", type=Path, help="Dear ImGui's sources (the Windows build's)")
     args = parser.parse_args()
 
     database = args.build_dir / "compile_commands.json"
@@ -277,7 +292,9 @@ def main():
         fail(f"{database} not found: configure the Windows build first (cmake --preset mingw)")
     entries = {}
     for entry in json.loads(database.read_text()):
-        if Path(entry["file"]).suffix in (".cpp", ".cc", ".cxx") and REPO in Path(entry["file"]).resolve().parents:
+        path = Path(entry["file"]).resolve()
+        if (path.suffix in (".cpp", ".cc", ".cxx") and REPO in path.parents
+                and not THIRD_PARTY_UNIT_RE.match(path.relative_to(REPO).as_posix())):
             command = entry.get("command") or shlex.join(entry["arguments"])
             # A portable file built by both the engine and the unit tests is parsed once per set of flags.
             flags = own_flags(command)
@@ -290,7 +307,7 @@ def main():
     work = args.build_dir.resolve() / "msvc-check"
     mode_flags = ["--target=x86_64-w64-windows-gnu", "-fms-extensions", "-nostdinc++", "-nostdlibinc",
                   "-U__MINGW32__", "-U__MINGW64__", *MSVC_DEFINES, *HEADER_WORKAROUNDS, "-std=c++17",
-                  "-fsyntax-only", "-ferror-limit=20", *GNU_ONLY_AS_ERRORS, *lay_out_includes(work)]
+                  "-fsyntax-only", "-ferror-limit=20", *GNU_ONLY_AS_ERRORS, *lay_out_includes(work, args.imgui)]
     run_probes(clang, mode_flags, work)
 
     deps = work / "deps"

@@ -1,8 +1,9 @@
 #pragma once
 
-// Headless backend only: the record that stands where the Direct3D 12 backend keeps its device
-// objects (DeviceObjects.win32.h). No GPU call is made; each backend step leaves a trace here, so
-// tests can follow the sequences the manager runs (DirectXWindowManager.cpp) step by step.
+// Headless backend only, through DeviceObjects.h: the record that stands where the Direct3D 12
+// backend keeps its device objects (DeviceObjects.win32.h). No GPU call is made; each step
+// (DeviceObjects.headless.cpp) leaves a trace here, so tests can follow the sequences the manager
+// runs (DirectXWindowManager.cpp) step by step.
 
 #include <cstdint>
 #include <string>
@@ -10,8 +11,10 @@
 
 struct MeshBuffers;
 
-struct DeviceObjects
+struct DeviceRecord
 {
+    explicit DeviceRecord(uint64_t& currentFence) : m_CurrentFence(currentFence) {}
+
     // One draw of the current frame, as the Direct3D backend would record it.
     struct DrawCall
     {
@@ -49,10 +52,13 @@ struct DeviceObjects
     bool compileFails = false;
     std::string compilerOutput;
     bool pipelineFails = false;
+    bool overlayCreated = false;
 
     // The backend steps since the current frame began (since start-up before the first frame),
     // by name, and the draws of the current frame. Cleared at each frame's start, so they stay
     // small however long the program runs.
     std::vector<const char*> steps;
     std::vector<DrawCall> draws;
+
+    uint64_t& m_CurrentFence;
 };

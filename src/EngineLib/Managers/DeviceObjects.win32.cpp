@@ -1,12 +1,23 @@
-#include "Managers/DeviceObjects.win32.h"
+#include "Managers/DeviceObjects.h"
+
+#include "DirectXFiles/d3dUtil.win32.h"
 
 #include "Core/Console.h"
+#include "Core/FrameStats.h"
 #include "Core/Log.h"
 #include "DXEncaps/MeshBuffers.h"
+#include "Managers/Overlay.h"
+#include "Managers/OverlayRenderer.win32.h"
 #include "Managers/RenderItem.h"
 #include "Managers/WindowInformation.h"
 
+#include <imgui.h>
+#include <imgui_impl_win32.h>
+
+#include <cfloat>
 #include <cstring>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 
 using d3dUtil::ReleaseAndClear;
@@ -43,19 +54,75 @@ struct ShaderStage
 };
 const ShaderStage VertexStage = {"VS", "vs_5_0"};
 const ShaderStage PixelStage = {"PS", "ps_5_0"};
+
+const DXGI_FORMAT BackBufferFormat = DXGI_FORMAT_R8G8B8A8_UNORM;
+const DXGI_FORMAT DepthStencilFormat = DXGI_FORMAT_D24_UNORM_S8_UINT;
+const D3D12_INPUT_ELEMENT_DESC InputLayout[] = {
+    {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
+    {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 12, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
+};
 } // namespace
 
-D3D12_CPU_DESCRIPTOR_HANDLE DeviceObjects::GetCurrentBackBufferView() const
+DeviceObjects::DeviceObjects(uint64_t& currentFence, int32_t& currentBackBuffer)
+    : DeviceRecord(currentFence, currentBackBuffer)
+{
+}
+
+DeviceObjects::~DeviceObjects()
+{
+    Release();
+}
+
+void DeviceObjects::Create()
+{
+    EnableDebugLayer();
+    CreateFactoryAndDevice();
+    CreateCommandObjects();
+    CreateSwapChain();
+    CreateRtvAndDsvDescriptorHeaps();
+}
+
+bool DeviceObjects::HasSwapChain() const
+{
+    return m_SwapChain != nullptr;
+}
+
+bool DeviceObjects::HasCommandAllocator() const
+{
+    return m_DirectCmdListAlloc != nullptr;
+}
+
+bool DeviceObjects::HasBackBuffers() const
+{
+    return GetCurrentBackBuffer() != nullptr;
+}
+
+bool DeviceObjects::HasCbvHeap() const
+{
+    return m_CbvHeap != nullptr;
+}
+
+void DeviceObjects::OpenCommandList()
+{
+    CHECK_D3D(m_CommandList->Reset(m_DirectCmdListAlloc, nullptr));
+}
+
+void DeviceObjects::SubmitCommandList()
+{
+    CloseAndExecuteCommandList();
+}
+
+D3D12_CPU_DESCRIPTOR_HANDLE DeviceRecord::GetCurrentBackBufferView() const
 {
     return CD3DX12_CPU_DESCRIPTOR_HANDLE(CpuHeapStart(m_RtvHeap), m_CurrentBackBuffer, m_RtvDescriptorSize);
 }
 
-D3D12_CPU_DESCRIPTOR_HANDLE DeviceObjects::GetDepthStencilView() const
+D3D12_CPU_DESCRIPTOR_HANDLE DeviceRecord::GetDepthStencilView() const
 {
     return CpuHeapStart(m_DsvHeap);
 }
 
-void DeviceObjects::EnableDebugLayer()
+void DeviceRecord::EnableDebugLayer()
 {
     // Absent on machines without the graphics tools (and under Wine): not a reason to stop.
     ID3D12Debug* debugController = nullptr;
@@ -71,7 +138,7 @@ void DeviceObjects::EnableDebugLayer()
                                           "): running without the Direct3D 12 debug layer.\n");
 }
 
-void DeviceObjects::CreateFactoryAndDevice()
+void DeviceRecord::CreateFactoryAndDevice()
 {
     CHECK_D3D(CreateDXGIFactory1(IID_PPV_ARGS(&m_Factory)));
 
@@ -105,7 +172,7 @@ void DeviceObjects::CreateFactoryAndDevice()
     m_RtvDescriptorSize = m_Device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
 }
 
-void DeviceObjects::CreateCommandObjects()
+void DeviceRecord::CreateCommandObjects()
 {
     D3D12_COMMAND_QUEUE_DESC queueDesc = {};
     queueDesc.Type = D3D12_COMMAND_LIST_TYPE_DIRECT;
@@ -131,7 +198,7 @@ void DeviceObjects::CreateCommandObjects()
     m_CommandList->Close();
 }
 
-void DeviceObjects::CreateSwapChain()
+void DeviceRecord::CreateSwapChain()
 {
     ReleaseAndClear(m_SwapChain);
 
@@ -140,7 +207,7 @@ void DeviceObjects::CreateSwapChain()
     sd.BufferDesc.Height = m_WindowInformationPtr->height;
     sd.BufferDesc.RefreshRate.Numerator = 60;
     sd.BufferDesc.RefreshRate.Denominator = 1;
-    sd.BufferDesc.Format = m_BackBufferFormat;
+    sd.BufferDesc.Format = BackBufferFormat;
     sd.BufferDesc.ScanlineOrdering = DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED;
     sd.BufferDesc.Scaling = DXGI_MODE_SCALING_UNSPECIFIED;
     sd.SampleDesc.Count = 1;
@@ -154,7 +221,7 @@ void DeviceObjects::CreateSwapChain()
     CHECK_D3D(m_Factory->CreateSwapChain(m_CommandQueue, &sd, &m_SwapChain));
 }
 
-void DeviceObjects::CreateRtvAndDsvDescriptorHeaps()
+void DeviceRecord::CreateRtvAndDsvDescriptorHeaps()
 {
     D3D12_DESCRIPTOR_HEAP_DESC rtvHeapDesc = {};
     rtvHeapDesc.NumDescriptors = SwapChainBufferCount;
@@ -171,7 +238,7 @@ void DeviceObjects::CreateRtvAndDsvDescriptorHeaps()
     CHECK_D3D(m_Device->CreateDescriptorHeap(&dsvHeapDesc, IID_PPV_ARGS(&m_DsvHeap)));
 }
 
-void DeviceObjects::CloseAndExecuteCommandList()
+void DeviceRecord::CloseAndExecuteCommandList()
 {
     CHECK_D3D(m_CommandList->Close());
     ID3D12CommandList* commandLists[] = {m_CommandList};
@@ -186,7 +253,7 @@ void DeviceObjects::RecreateSizeDependentBuffers()
 
     // clang-format off
     CHECK_D3D(m_SwapChain->ResizeBuffers(
-        SwapChainBufferCount, m_WindowInformationPtr->width, m_WindowInformationPtr->height, m_BackBufferFormat, DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH));
+        SwapChainBufferCount, m_WindowInformationPtr->width, m_WindowInformationPtr->height, BackBufferFormat, DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH));
     // clang-format on
 
     CD3DX12_CPU_DESCRIPTOR_HANDLE rtvHeapHandle(CpuHeapStart(m_RtvHeap));
@@ -211,7 +278,7 @@ void DeviceObjects::RecreateSizeDependentBuffers()
     depthStencilDesc.Flags = D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL;
 
     D3D12_CLEAR_VALUE optClear = {};
-    optClear.Format = m_DepthStencilFormat;
+    optClear.Format = DepthStencilFormat;
     optClear.DepthStencil.Depth = 1.0f;
     optClear.DepthStencil.Stencil = 0;
     const CD3DX12_HEAP_PROPERTIES c(D3D12_HEAP_TYPE_DEFAULT);
@@ -223,7 +290,7 @@ void DeviceObjects::RecreateSizeDependentBuffers()
     D3D12_DEPTH_STENCIL_VIEW_DESC dsvDesc = {};
     dsvDesc.Flags = D3D12_DSV_FLAG_NONE;
     dsvDesc.ViewDimension = D3D12_DSV_DIMENSION_TEXTURE2D;
-    dsvDesc.Format = m_DepthStencilFormat;
+    dsvDesc.Format = DepthStencilFormat;
     dsvDesc.Texture2D.MipSlice = 0;
     m_Device->CreateDepthStencilView(m_DepthStencilBuffer, &dsvDesc, GetDepthStencilView());
 
@@ -234,6 +301,9 @@ void DeviceObjects::RecreateSizeDependentBuffers()
 
 void DeviceObjects::SignalAndWait()
 {
+    // A start-up that failed half-way has no queue or fence to wait on.
+    if (m_CommandQueue == nullptr || m_Fence == nullptr)
+        return;
     CHECK_D3D(m_CommandQueue->Signal(m_Fence, m_CurrentFence));
     if (m_Fence->GetCompletedValue() < m_CurrentFence)
     {
@@ -244,7 +314,7 @@ void DeviceObjects::SignalAndWait()
     }
 }
 
-void DeviceObjects::BuildCbvHeap(UINT descriptorCount)
+void DeviceObjects::CreateCbvHeap(uint32_t descriptorCount)
 {
     D3D12_DESCRIPTOR_HEAP_DESC cbvHeapDesc = {};
     cbvHeapDesc.NumDescriptors = descriptorCount;
@@ -288,18 +358,14 @@ void DeviceObjects::CompileShadersAndLayout()
         d3dUtil::CompileShaderFromFile(file, nullptr, VertexStage.entryPoint, VertexStage.target).Detach();
     m_PsByteCode =
         d3dUtil::CompileShaderFromFile(file, nullptr, PixelStage.entryPoint, PixelStage.target).Detach();
-    m_InputLayout = {
-        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
-        {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 12, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
-    };
 }
 
-D3D12_GRAPHICS_PIPELINE_STATE_DESC DeviceObjects::PipelineDesc(ID3DBlob* vertexShader,
-                                                               ID3DBlob* pixelShader) const
+D3D12_GRAPHICS_PIPELINE_STATE_DESC DeviceRecord::PipelineDesc(ID3DBlob* vertexShader,
+                                                              ID3DBlob* pixelShader) const
 {
     D3D12_GRAPHICS_PIPELINE_STATE_DESC psoDesc;
     std::memset(&psoDesc, 0, sizeof(psoDesc));
-    psoDesc.InputLayout = {m_InputLayout.data(), static_cast<UINT>(m_InputLayout.size())};
+    psoDesc.InputLayout = {InputLayout, static_cast<UINT>(std::size(InputLayout))};
     psoDesc.pRootSignature = m_RootSignature;
     psoDesc.VS = {vertexShader->GetBufferPointer(), vertexShader->GetBufferSize()};
     psoDesc.PS = {pixelShader->GetBufferPointer(), pixelShader->GetBufferSize()};
@@ -309,10 +375,10 @@ D3D12_GRAPHICS_PIPELINE_STATE_DESC DeviceObjects::PipelineDesc(ID3DBlob* vertexS
     psoDesc.SampleMask = UINT_MAX;
     psoDesc.PrimitiveTopologyType = D3D12_PRIMITIVE_TOPOLOGY_TYPE_TRIANGLE;
     psoDesc.NumRenderTargets = 1;
-    psoDesc.RTVFormats[0] = m_BackBufferFormat;
+    psoDesc.RTVFormats[0] = BackBufferFormat;
     psoDesc.SampleDesc.Count = 1;
     psoDesc.SampleDesc.Quality = 0;
-    psoDesc.DSVFormat = m_DepthStencilFormat;
+    psoDesc.DSVFormat = DepthStencilFormat;
     return psoDesc;
 }
 
@@ -372,15 +438,23 @@ void DeviceObjects::SwapInReplacementPipeline()
     m_NewPsByteCode = nullptr;
 }
 
-void DeviceObjects::DiscardReplacement()
+void DeviceObjects::DiscardReplacementPipeline()
+{
+    DiscardReplacement();
+}
+
+void DeviceRecord::DiscardReplacement()
 {
     ReleaseAndClear(m_NewPSO);
     ReleaseAndClear(m_NewVsByteCode);
     ReleaseAndClear(m_NewPsByteCode);
 }
 
-void DeviceObjects::BeginFrame(const D3D12_VIEWPORT& viewport, const D3D12_RECT& scissorRect)
+void DeviceObjects::BeginFrame(const DirectXWindowManager::ViewportRect& view,
+                               const DirectXWindowManager::ScissorRect& scissor)
 {
+    const D3D12_VIEWPORT viewport = {view.TopLeftX, view.TopLeftY, view.Width, view.Height, view.MinDepth, view.MaxDepth};
+    const D3D12_RECT scissorRect = {scissor.left, scissor.top, scissor.right, scissor.bottom};
     CHECK_D3D(m_DirectCmdListAlloc->Reset());
     CHECK_D3D(m_CommandList->Reset(m_DirectCmdListAlloc, nullptr));
 
@@ -409,7 +483,7 @@ void DeviceObjects::BindPipeline()
     m_CommandList->SetPipelineState(m_PSO);
 }
 
-void DeviceObjects::DrawItem(const RenderItem& item, D3D12_GPU_VIRTUAL_ADDRESS constants)
+void DeviceObjects::DrawItem(const RenderItem& item, uint64_t constants)
 {
     m_CommandList->SetGraphicsRootConstantBufferView(0, constants);
 
@@ -433,14 +507,92 @@ void DeviceObjects::EndFrame()
     CHECK_D3D(m_SwapChain->Present(0, 0));
 }
 
-void DeviceObjects::Release()
+void DeviceObjects::CreateOverlay()
 {
+    // Owned from the start, so a failure below still releases what was made.
+    m_OverlayContext = ImGui::CreateContext();
+    ImGui::SetCurrentContext(m_OverlayContext);
+    ImGuiIO& io = ImGui::GetIO();
+    // Nothing written beside the game, and F1 stays the overlay's only input: Dear ImGui gets no
+    // window message, ignores the mouse and leaves the cursor to the game.
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouse | ImGuiConfigFlags_NoMouseCursorChange;
+    // The atlas holds the default font only: no cursor shapes (none is drawn), and no lines baked
+    // in it (the renderer draws texels as rectangles, unfiltered).
+    io.Fonts->Flags |= ImFontAtlasFlags_NoMouseCursors | ImFontAtlasFlags_NoBakedLines;
+    ImGui::StyleColorsDark();
+
+    unsigned char* atlas = nullptr;
+    int width = 0;
+    int height = 0;
+    io.Fonts->GetTexDataAsAlpha8(&atlas, &width, &height);
+    m_OverlayRenderer = new OverlayRenderer(m_Device, BackBufferFormat, atlas, width, height,
+                                            io.Fonts->TexUvWhitePixel.x, io.Fonts->TexUvWhitePixel.y);
+    io.Fonts->ClearTexData();
+    if (!ImGui_ImplWin32_Init(m_WindowInformationPtr->hwnd))
+        throw std::runtime_error("Dear ImGui's Win32 back-end could not start.");
+}
+
+void DeviceObjects::DrawOverlay(const Overlay& overlay)
+{
+    ImGui_ImplWin32_NewFrame();
+    ImGui::NewFrame();
+
+    ImGui::SetNextWindowPos(ImVec2(8.0f, 8.0f));
+    ImGui::SetNextWindowBgAlpha(0.8f);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoInputs |
+                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing;
+    if (ImGui::Begin("Zelk overlay", nullptr, flags))
+    {
+        const std::string& stats = overlay.StatsText();
+        ImGui::TextUnformatted(stats.data(), stats.data() + stats.size());
+        if (const FrameStats* frames = overlay.GetFrameStats())
+            ImGui::PlotLines("##frame times", frames->HistoryMs(), static_cast<int>(FrameStats::HistorySize),
+                             static_cast<int>(frames->HistoryOffset()), "frame time (ms)", 0.0f, FLT_MAX,
+                             ImVec2(320.0f, 60.0f));
+        const std::string& shader = overlay.ShaderStatus();
+        if (overlay.HasShaderError())
+            ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));
+        ImGui::PushTextWrapPos(ImGui::GetFontSize() * 45.0f);
+        ImGui::TextUnformatted(shader.data(), shader.data() + shader.size());
+        ImGui::PopTextWrapPos();
+        if (overlay.HasShaderError())
+            ImGui::PopStyleColor();
+    }
+    ImGui::End();
+    ImGui::Render();
+
+    // Over the finished picture, without depth: the back buffer alone.
+    const D3D12_CPU_DESCRIPTOR_HANDLE backBufferView = GetCurrentBackBufferView();
+    m_CommandList->OMSetRenderTargets(1, &backBufferView, FALSE, nullptr);
+    m_OverlayRenderer->Draw(m_CommandList, *ImGui::GetDrawData());
+}
+
+void DeviceRecord::ReleaseOverlay()
+{
+    delete m_OverlayRenderer;
+    m_OverlayRenderer = nullptr;
+    if (m_OverlayContext != nullptr)
+    {
+        ImGui::SetCurrentContext(m_OverlayContext);
+        // Started only when the rest of the overlay was made.
+        if (ImGui::GetIO().BackendPlatformUserData != nullptr)
+            ImGui_ImplWin32_Shutdown();
+        ImGui::DestroyContext(m_OverlayContext);
+        m_OverlayContext = nullptr;
+    }
+}
+
+void DeviceRecord::Release()
+{
+    ReleaseOverlay();
     DiscardReplacement();
     ReleaseAndClear(m_PSO);
     ReleaseAndClear(m_RootSignature);
     ReleaseAndClear(m_PsByteCode);
     ReleaseAndClear(m_VsByteCode);
-    m_InputLayout.clear();
     ReleaseAndClear(m_CbvHeap);
     ReleaseAndClear(m_DepthStencilBuffer);
     for (ID3D12Resource*& buffer : m_SwapChainBuffer)

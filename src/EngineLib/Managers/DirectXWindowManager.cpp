@@ -12,7 +12,10 @@
 #include "DXEncaps/MeshTables.h"
 #include "DirectXFiles/UploadBuffer.h"
 #include "DirectXFiles/d3dUtil.h"
+#include "Managers/DeviceObjects.h"
 #include "Managers/DirectXWindowEventsManager.h"
+#include "Managers/GameManager.h"
+#include "Managers/InputsManager.h"
 #include "Managers/WindowInformation.h"
 #include "Platform/Platform.h"
 #include "Systems/CameraSystem.h"
@@ -166,7 +169,8 @@ void DirectXWindowManager::Uninit()
     ReleaseRenderItems();
     ReleaseStartupMeshes();
     DXGeometry::ReleaseCache();
-    ReleaseDeviceObjects();
+    delete m_Gpu;
+    m_Gpu = nullptr;
     m_ShaderCheckInterval = 0;
 
     DirectXWindowEventsManager::ForgetWindowRecord();
@@ -213,30 +217,33 @@ bool DirectXWindowManager::CreateMainWindow(uint16_t width, uint16_t height, con
 
 void DirectXWindowManager::InitD3D12()
 {
-    CreateDeviceObjects();
+    if (m_Gpu == nullptr)
+        m_Gpu = new DeviceObjects(m_CurrentFence, m_CurrentBackBuffer);
+    m_Gpu->Create();
 
     OnResize();
 
     // The start-up uploads are recorded on the one list, then run and awaited together.
-    OpenCommandList();
+    m_Gpu->OpenCommandList();
     BuildCbvHeap();
-    BuildRootSig();
+    m_Gpu->BuildRootSig();
     // Stamped before compiling, so a save made during start-up is still picked up.
     StartWatchingShaderFile();
-    CompileShadersAndLayout();
+    m_Gpu->CompileShadersAndLayout();
     BuildStartupMeshes();
     BuildConstantBuffers();
-    BuildPipelineState();
+    m_Gpu->BuildPipelineState();
+    m_Gpu->CreateOverlay();
     DXGeometry::GetGeometry(GeometryType::Box);
-    SubmitCommandList();
+    m_Gpu->SubmitCommandList();
     FlushCommandQueue();
 }
 
 void DirectXWindowManager::OnResize()
 {
     ENGINE_ASSERT(m_Device != nullptr, "OnResize", "device");
-    ENGINE_ASSERT(HasSwapChain(), "OnResize", "swapChain");
-    ENGINE_ASSERT(HasCommandAllocator(), "OnResize", "DirectCmdListAlloc");
+    ENGINE_ASSERT(m_Gpu != nullptr && m_Gpu->HasSwapChain(), "OnResize", "swapChain");
+    ENGINE_ASSERT(m_Gpu != nullptr && m_Gpu->HasCommandAllocator(), "OnResize", "DirectCmdListAlloc");
 
     const WindowInformation& window = *m_WindowInformationPtr;
     // No buffers of zero size and no projection without an aspect ratio: keep the old ones.
@@ -244,11 +251,11 @@ void DirectXWindowManager::OnResize()
         return;
 
     FlushCommandQueue();
-    OpenCommandList();
-    RecreateSizeDependentBuffers();
+    m_Gpu->OpenCommandList();
+    m_Gpu->RecreateSizeDependentBuffers();
     m_CurrentBackBuffer = 0;
     // The new depth buffer's first transition must have run before a frame draws into it.
-    SubmitCommandList();
+    m_Gpu->SubmitCommandList();
     FlushCommandQueue();
 
     m_Viewport = ViewportRect{0.0f, 0.0f, static_cast<float>(window.width), static_cast<float>(window.height),
@@ -268,13 +275,15 @@ void DirectXWindowManager::FlushCommandQueue()
 {
     ENGINE_LOG_ERR(LogLevel::Debug, FlushLine);
     ++m_CurrentFence;
-    SignalAndWait();
+    // Nothing to wait on before the device objects exist.
+    if (m_Gpu != nullptr)
+        m_Gpu->SignalAndWait();
 }
 
 void DirectXWindowManager::BuildCbvHeap()
 {
     // No render item exists yet: one descriptor, bound every frame but never read.
-    CreateCbvHeap(static_cast<uint32_t>((m_RenderItems.size() + 1) * static_cast<size_t>(m_CbvHeapFactor)));
+    m_Gpu->CreateCbvHeap(static_cast<uint32_t>((m_RenderItems.size() + 1) * static_cast<size_t>(m_CbvHeapFactor)));
 }
 
 void DirectXWindowManager::BuildStartupMeshes()
@@ -310,13 +319,13 @@ void DirectXWindowManager::BuildStartupMeshes()
 void DirectXWindowManager::Draw()
 {
     // Nothing to draw into until the window has had a non-empty client area.
-    if (!HasBackBuffers())
+    if (m_Gpu == nullptr || !m_Gpu->HasBackBuffers())
         return;
 
-    BeginFrame();
+    m_Gpu->BeginFrame(m_Viewport, m_ScissorRect);
     for (RenderItem* item : m_RenderItems)
     {
-        BindPipeline();
+        m_Gpu->BindPipeline();
         if (item->ObjectCB == nullptr)
         {
             WriteIndexLine(LogLevel::Error, DrawWithoutObjectCB, item->ObjCBIndex);
@@ -331,13 +340,29 @@ void DirectXWindowManager::Draw()
         const uint64_t address = d3dUtil::GpuVirtualAddress(constants);
         WriteAddressLine(*item, address);
         WriteDrawLine(*item);
-        DrawItem(*item, address);
+        m_Gpu->DrawItem(*item, address);
     }
-    EndFrame();
+    // Hidden, the overlay costs this one test.
+    if (m_Overlay.IsVisible())
+        DrawOverlay();
+    m_Gpu->EndFrame();
 
     m_CurrentBackBuffer = (m_CurrentBackBuffer + 1) % SwapChainBufferCount;
     FlushCommandQueue();
     WatchShaderFile();
+}
+
+void DirectXWindowManager::DrawOverlay()
+{
+    Overlay::Counts counts;
+    counts.entities = static_cast<size_t>(GameManager::lastEntityIndex + 1);
+    counts.renderItems = m_RenderItems.size();
+    // The items Draw did not skip.
+    counts.draws = static_cast<size_t>(std::count_if(m_RenderItems.begin(), m_RenderItems.end(), [](const RenderItem* item) {
+        return item->ObjectCB != nullptr && item->ObjectCB->Resource() != nullptr;
+    }));
+    m_Overlay.Refresh(GameManager::GetInstance()->GetFrameStats(), counts, Log::GetLevel());
+    m_Gpu->DrawOverlay(m_Overlay);
 }
 
 bool DirectXWindowManager::CreateObjectConstantBuffer(RenderItem& item)
@@ -391,7 +416,7 @@ void DirectXWindowManager::BuildRenderItems(GeometryType& geometryType, Entity* 
 void DirectXWindowManager::BuildConstantBuffers()
 {
     // Render items get their constant buffers from BuildRenderItems; this only checks the heap.
-    if (!HasCbvHeap())
+    if (m_Gpu == nullptr || !m_Gpu->HasCbvHeap())
         ENGINE_LOG_ERR(LogLevel::Error, NoCbvHeap);
 }
 
@@ -440,6 +465,9 @@ void DirectXWindowManager::ReleaseStartupMeshes()
 
 void DirectXWindowManager::Update()
 {
+    if (InputsManager::GetInstance()->GetKeyState(Overlay::ToggleKey) == KeyState::Pressed)
+        m_Overlay.Toggle();
+
     if (WindowInformation* window = m_WindowInformationPtr)
     {
         // While another program has the input, its pointer is neither held nor hidden.

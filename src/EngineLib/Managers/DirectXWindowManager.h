@@ -2,6 +2,7 @@
 
 #include "Core/Log.h"
 #include "DXEncaps/GeometryType.h"
+#include "Managers/Overlay.h"
 #include "Managers/RenderItem.h"
 #include "Platform/Platform.h"
 
@@ -19,13 +20,13 @@ struct Entity;
 struct MeshBuffers;
 struct WindowInformation;
 class DXRenderer;
-struct DeviceObjects;
+class DeviceObjects;
 
 // Owns the window record, the window and everything the renderer needs from the GPU, and the
 // render items. The start-up, resize and frame sequences are written once, in
-// DirectXWindowManager.cpp; each backend supplies only the steps they call: Direct3D 12
-// (DirectXWindowManager.win32.cpp, over DeviceObjects.win32.h) or the headless bookkeeping of
-// native builds (DirectXWindowManager.headless.cpp, over DeviceObjects.headless.h).
+// DirectXWindowManager.cpp; each backend supplies only the steps they call, declared once in
+// DeviceObjects.h: Direct3D 12 (DeviceObjects.win32.cpp) or the headless bookkeeping of native
+// builds (DeviceObjects.headless.cpp).
 class DirectXWindowManager
 {
 public:
@@ -90,7 +91,10 @@ public:
     // The start-up meshes by draw-argument name ("box", "prisme_triangle", "prisme_triangle_carre").
     const std::unordered_map<std::string, MeshBuffers*>& GetNamedGeometries() const { return m_NamedGeos; }
 
-    // The backend's device-object record (DeviceObjects.win32.h or DeviceObjects.headless.h).
+    // What the overlay shows (F1 shows and hides it).
+    const Overlay& GetOverlay() const { return m_Overlay; }
+
+    // The backend's steps and device objects (DeviceObjects.h).
     const DeviceObjects* GetDeviceObjects() const { return m_Gpu; }
 
     // The main window's procedure: every message goes to the window events manager.
@@ -119,50 +123,16 @@ private:
     bool ReloadShaders(bool fileExists);
     void ReportShaderReloadFailure(const std::string& reason);
 
+    // The overlay's figures for this frame, then its drawing.
+    void DrawOverlay();
+
     // Diagnostic lines.
     void WriteIndexLine(LogLevel level, const char* text, uint32_t objCBIndex);
     void WriteAddressLine(const RenderItem& item, uint64_t gpuVirtualAddress);
     void WriteDrawLine(const RenderItem& item);
 
-    // Backend steps: the Direct3D 12 calls (DirectXWindowManager.win32.cpp) or the headless
-    // bookkeeping (DirectXWindowManager.headless.cpp).
-
-    // The window at the record's size and title.
+    // The window at the record's size and title (DirectXWindowManager.win32.cpp or .headless.cpp).
     bool OpenMainWindow();
-    // Debug layer, factory, device, fence, command objects, swap chain, RTV and DSV heaps.
-    void CreateDeviceObjects();
-    bool HasSwapChain() const;
-    bool HasCommandAllocator() const;
-    bool HasBackBuffers() const;
-    bool HasCbvHeap() const;
-    void OpenCommandList();
-    // Closes the list and hands it to the queue.
-    void SubmitCommandList();
-    // Back buffers, their views and the depth-stencil buffer at the window's size, recorded on the
-    // open list.
-    void RecreateSizeDependentBuffers();
-    // Signals m_CurrentFence and waits for the GPU to reach it (nothing to wait on without a queue).
-    void SignalAndWait();
-    void CreateCbvHeap(uint32_t descriptorCount);
-    void BuildRootSig();
-    void CompileShadersAndLayout();
-    void BuildPipelineState();
-    // Opens the list on the current back buffer: targets, viewport, clears, descriptor heap.
-    void BeginFrame();
-    void BindPipeline();
-    void DrawItem(const RenderItem& item, uint64_t constantsAddress);
-    // Back buffer to presentable, submit, present.
-    void EndFrame();
-    void ReleaseDeviceObjects();
-    // Live reload: both stages compiled again as at start-up, kept aside; false with the compiler's
-    // messages (or the failed call) in `reason`.
-    bool CompileReplacementShaders(std::string& reason);
-    // A pipeline state over the replacement shaders with the start-up root signature, input layout
-    // and state; false with the failed call in `reason`.
-    bool BuildReplacementPipeline(std::string& reason);
-    // The replacement becomes the pipeline; the old one and its shaders are released.
-    void SwapInReplacementPipeline();
-    void DiscardReplacementPipeline();
 
     bool m_IsInitialized = false;
     bool m_IsMouseLocked = false;
@@ -173,7 +143,7 @@ private:
     int32_t m_CurrentBackBuffer = 0;
     ViewportRect m_Viewport{};
     ScissorRect m_ScissorRect{};
-    // The Direct3D objects of the backend (factory, queue, swap chain, heaps, pipeline...).
+    // The backend's steps over its objects (factory, queue, swap chain, heaps, pipeline...).
     DeviceObjects* m_Gpu = nullptr;
     std::unordered_map<std::string, MeshBuffers*> m_NamedGeos;
     glm::mat4 m_View{1.0f};
@@ -182,6 +152,7 @@ private:
     MeshBuffers* m_pPyramidTriangleGeo = nullptr;
     MeshBuffers* m_pPyramidSquaredGeo = nullptr;
     std::vector<RenderItem*> m_RenderItems;
+    Overlay m_Overlay;
     std::vector<Entity*> m_RemovedOwners; // sorted scratch of RemoveRenderItems, kept to reuse
     // Reused for every diagnostic line: no allocation per frame.
     std::string m_Line;

@@ -1,6 +1,8 @@
 #include "Core/Console.h"
 #include "Core/Log.h"
+#include "Managers/DeviceObjects.h"
 #include "Managers/DirectXWindowManager.h"
+#include "Managers/GameManager.h"
 #include "Platform/Platform.h"
 
 #include <algorithm>
@@ -55,7 +57,7 @@ bool DirectXWindowManager::ReloadShaders(bool fileExists)
     if (!Platform::IsFileReadable(ShaderFileName))
         return false;
     std::string reason;
-    if (!CompileReplacementShaders(reason))
+    if (!m_Gpu->CompileReplacementShaders(reason))
     {
         // The compiler opens the file again, and may have met a holder that came after the check.
         if (!Platform::IsFileReadable(ShaderFileName))
@@ -65,18 +67,20 @@ bool DirectXWindowManager::ReloadShaders(bool fileExists)
     }
     // The old pipeline is released below: the GPU must be done with it.
     FlushCommandQueue();
-    if (!BuildReplacementPipeline(reason))
+    if (!m_Gpu->BuildReplacementPipeline(reason))
     {
-        DiscardReplacementPipeline();
+        m_Gpu->DiscardReplacementPipeline();
         ReportShaderReloadFailure(reason);
         return true;
     }
-    SwapInReplacementPipeline();
+    m_Gpu->SwapInReplacementPipeline();
     ENGINE_LOG_OUT(LogLevel::Info, ShaderReloaded);
+    m_Overlay.ShaderReloaded(GameManager::GetInstance()->GetFrameStats().Frames());
     return true;
 }
 
 void DirectXWindowManager::ReportShaderReloadFailure(const std::string& reason)
 {
     ENGINE_LOG_ERR(LogLevel::Error, std::string(ShaderNotReloaded) + reason);
+    m_Overlay.ShaderNotReloaded(reason);
 }

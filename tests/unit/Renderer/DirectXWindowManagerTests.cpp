@@ -9,7 +9,7 @@
 #include "DXEncaps/MeshTables.h"
 #include "DirectXFiles/UploadBuffer.h"
 #include "DirectXFiles/d3dUtil.headless.h"
-#include "Managers/DeviceObjects.headless.h"
+#include "Managers/DeviceObjects.h"
 #include "Managers/DirectXWindowEventsManager.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/WindowInformation.h"

@@ -3,8 +3,9 @@
 #include "Core/Console.h"
 #include "Core/Entity.h"
 #include "Core/Transform.h"
-#include "Managers/DeviceObjects.headless.h"
+#include "Managers/DeviceObjects.h"
 #include "Managers/DirectXWindowManager.h"
+#include "Managers/Overlay.h"
 #include "Platform/HeadlessPlatform.h"
 
 #include <gtest/gtest.h>
@@ -173,10 +174,15 @@ TEST_P(ShaderReloadFailureTest, KeepsTheLastGoodPipelineReportsWhyAndRecovers)
     EXPECT_EQ(Count(err, NotReloaded), 1u);
     EXPECT_EQ(Gpu().replacementPipeline, 0u);
     EXPECT_EQ(Gpu().pipelinesReleased, 0u);
+    // The overlay shows the same reason until the next good save.
+    const Overlay& overlay = windowManager->GetOverlay();
+    EXPECT_TRUE(overlay.HasShaderError());
+    EXPECT_EQ(overlay.ShaderStatus() + "\n", "color.hlsl: not reloaded, still drawing the last good shader:\n" + c.reason);
 
     FrameAfter(0.25);
     EXPECT_EQ(PipelineDrawn(), 1u);
     EXPECT_EQ(Console::TakeErr().find("[SHADER]"), std::string::npos) << "reported once";
+    EXPECT_TRUE(overlay.HasShaderError());
 
     MutableGpu().compileFails = false;
     MutableGpu().pipelineFails = false;
@@ -184,6 +190,8 @@ TEST_P(ShaderReloadFailureTest, KeepsTheLastGoodPipelineReportsWhyAndRecovers)
     FrameAfter(0.25);
     EXPECT_EQ(StepsTaken(), Concat(FrameSteps, ReloadSteps));
     EXPECT_EQ(Console::TakeOut(), Reloaded);
+    EXPECT_FALSE(overlay.HasShaderError());
+    EXPECT_EQ(overlay.ShaderStatus().rfind("color.hlsl: reloaded at frame ", 0), 0u) << overlay.ShaderStatus();
     FrameAfter(0.01);
     EXPECT_NE(PipelineDrawn(), 1u);
     EXPECT_EQ(PipelineDrawn(), Gpu().pipeline);
