@@ -54,10 +54,20 @@ ensure_imgui_sources() {
     local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
     local signed=""
     [ -f "$keyring" ] && signed="[signed-by=$keyring] "
-    apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(ORIGIN)' 'Identifier: Packages' \
-        | awk -v suite="$codename" -v signed="$signed" \
-              '$2 == suite && $3 == "main" && ($4 == "" || $4 == "Debian") { print "deb-src " signed $1 " " $2 " main" }' \
-        | sort -u >"$apt/sources.list"
+    debian_sources() {
+        apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(ORIGIN)' 'Identifier: Packages' \
+            | awk -v suite="$codename" -v signed="$signed" \
+                  '$2 == suite && $3 == "main" && ($4 == "" || $4 == "Debian") { print "deb-src " signed $1 " " $2 " main" }' \
+            | sort -u
+    }
+    debian_sources >"$apt/sources.list"
+    if [ ! -s "$apt/sources.list" ]; then
+        # apt names only the archives whose package lists it has: images often ship without them.
+        local sudo=()
+        [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq </dev/null >/dev/null 2>&1 || true
+        debian_sources >"$apt/sources.list"
+    fi
     if [ ! -s "$apt/sources.list" ]; then
         echo "error: no Debian '$codename' archive configured in /etc/apt to fetch Dear ImGui's sources from" >&2
         return 1
