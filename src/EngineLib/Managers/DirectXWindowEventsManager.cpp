@@ -76,7 +76,17 @@ void DirectXWindowEventsManager::Uninit()
     m_WindowManager = nullptr;
     m_DeviceAddress = nullptr;
     m_WindowInformationPtr = nullptr;
+    m_LiveWindowStateIgnored = false;
     m_IsInitialized = false;
+}
+
+void DirectXWindowEventsManager::ProcessRecordedMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    const bool ignored = m_LiveWindowStateIgnored;
+    m_LiveWindowStateIgnored = false;
+    ProcessWindowMessages(m_WindowInformationPtr != nullptr ? m_WindowInformationPtr->hwnd : nullptr, message,
+                          wParam, lParam);
+    m_LiveWindowStateIgnored = ignored;
 }
 
 intptr_t DirectXWindowEventsManager::ProcessWindowMessages(WindowHandle hwnd, uint32_t message,
@@ -85,6 +95,8 @@ intptr_t DirectXWindowEventsManager::ProcessWindowMessages(WindowHandle hwnd, ui
     namespace WM = WindowMessage;
     // Messages can arrive before Init succeeded (or after a failed one): nothing here may then
     // touch the pointers it would have taken.
+    if (m_LiveWindowStateIgnored && (message == WM::Size || message == WM::Move || message == WM::Activate))
+        return 0;
     switch (message)
     {
     case WM::Destroy:
