@@ -73,10 +73,10 @@ def record(display, path, build_dir=BUILD):
         return digest_line(engine)
 
 
-def replay(display, path, build_dir=BUILD, env=None):
+def replay(display, path, build_dir=BUILD, env=None, timeout=120):
     """Replays the file; returns (exit code, digest line or None, engine)."""
     with Engine(display, build_dir, args=[f"--replay={path}"], env=env) as engine:
-        code = engine.wait_exit(120)
+        code = engine.wait_exit(timeout)
         found = DIGEST.findall(engine.stdout())
         return code, (found[-1].decode() if found else None), engine
 

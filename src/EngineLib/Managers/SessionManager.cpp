@@ -2,6 +2,7 @@
 
 #include "Core/Console.h"
 #include "Core/Recording.h"
+#include "Core/Report.h"
 #include "Managers/DirectXWindowEventsManager.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/WindowInformation.h"
@@ -156,6 +157,8 @@ bool SessionManager::Open(const LaunchOptions& options, const std::string& scene
 {
     Close();
     m_Frames = 0;
+    // A failed engine check ends the process at once: the session so far still leads to it.
+    Report::SetLastAction([] { SessionManager::GetInstance()->Close(); });
     if (!options.recordPath.empty())
     {
         auto recorder = std::make_unique<Recorder>();

@@ -6,6 +6,7 @@
 #include "Core/LaunchOptions.h"
 #include "Core/Log.h"
 #include "Core/Recording.h"
+#include "Core/Report.h"
 #include "Managers/ApplicationManager.h"
 #include "Managers/DirectXWindowEventsManager.h"
 #include "Managers/DirectXWindowManager.h"
@@ -102,6 +103,17 @@ protected:
         return options;
     }
 
+    void ExpectThreeFrames() const
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(Platform::ReadWholeFile(path, 1 << 20, bytes, error)) << error;
+        Recording::Reader reader;
+        ASSERT_TRUE(reader.Open(bytes, error)) << error;
+        EXPECT_EQ(reader.FrameCount(), 3u);
+        EXPECT_EQ(reader.GetHeader().scene, "Engine");
+    }
+
     const std::string path = ::testing::TempDir() + "session-test.zrec";
 };
 
@@ -172,25 +184,32 @@ TEST_F(SessionTest, ReplayEndsOnTheRecordedWorldWhateverTheLiveInput)
               recorded);
 }
 
-TEST_F(SessionTest, ARecordingClosedMidRunKeepsItsFrames)
+// A fatal error (an exception that reaches RunApplication, or a failed engine check that ends the
+// process) still leaves a complete recording of the frames before it.
+TEST_F(SessionTest, ARecordingEndedByAFatalErrorKeepsItsFrames)
 {
-    std::string error;
-    ASSERT_TRUE(SessionManager::GetInstance()->Open(Recording(), "Engine", error)) << error;
-    SessionManager::GetInstance()->StartRun();
-    for (int i = 0; i < 3; ++i)
-    {
-        HeadlessPlatform::Get().counter += 1000;
-        ASSERT_TRUE(SessionManager::GetInstance()->BeginFrame());
-    }
-    // What a fatal error does.
+    const auto playThreeFrames = [this] {
+        std::string error;
+        ASSERT_TRUE(SessionManager::GetInstance()->Open(Recording(), "Engine", error)) << error;
+        SessionManager::GetInstance()->StartRun();
+        for (int i = 0; i < 3; ++i)
+        {
+            HeadlessPlatform::Get().counter += 1000;
+            ASSERT_TRUE(SessionManager::GetInstance()->BeginFrame());
+        }
+    };
+    playThreeFrames();
     SessionManager::GetInstance()->Close();
+    ExpectThreeFrames();
 
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(Platform::ReadWholeFile(path, 1 << 20, bytes, error)) << error;
-    Recording::Reader reader;
-    ASSERT_TRUE(reader.Open(bytes, error)) << error;
-    EXPECT_EQ(reader.FrameCount(), 3u);
-    EXPECT_EQ(reader.GetHeader().scene, "Engine");
+    std::remove(path.c_str());
+    EXPECT_DEATH(
+        {
+            playThreeFrames();
+            ENGINE_CHECK(1 + 1 == 3);
+        },
+        "Assertion failed: 1 \\+ 1 == 3");
+    ExpectThreeFrames();
 }
 
 TEST_F(SessionTest, AReplayFromAnotherGameIsRefused)
