@@ -93,10 +93,11 @@ intptr_t DirectXWindowEventsManager::ProcessWindowMessages(WindowHandle hwnd, ui
                                                            uintptr_t wParam, intptr_t lParam)
 {
     namespace WM = WindowMessage;
-    // Messages can arrive before Init succeeded (or after a failed one): nothing here may then
-    // touch the pointers it would have taken.
+    // During a replay the window record follows the recording, not the window.
     if (m_LiveWindowStateIgnored && (message == WM::Size || message == WM::Move || message == WM::Activate))
         return 0;
+    // Messages can arrive before Init succeeded (or after a failed one): nothing here may then
+    // touch the pointers it would have taken.
     switch (message)
     {
     case WM::Destroy:
