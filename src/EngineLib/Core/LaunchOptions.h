@@ -18,8 +18,8 @@ struct LaunchOptions
     std::string replayPath;
 };
 
-// Reads `--log-level=LEVEL`, `--frames=N`, `--record=FILE` and `--replay=FILE` from the arguments (program name excluded) and the
-// ENGINE_LOG_LEVEL value (null when unset; the command line wins). Each problem is one line in
-// `problems`; the option it concerns keeps its default and the program goes on.
+// Reads `--log-level=LEVEL`, `--frames=N`, `--record=FILE` and `--replay=FILE` from the arguments (program
+// name excluded) and the ENGINE_LOG_LEVEL value (null when unset; the command line wins). Each problem is one
+// line in `problems`; the option it concerns keeps its default and the program goes on.
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args, const char* logLevelVariable,
                                  std::vector<std::string>& problems);

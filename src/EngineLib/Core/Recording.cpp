@@ -147,7 +147,8 @@ struct Cursor
 bool AddToInt32(int32_t base, int64_t difference, int32_t& result)
 {
     // Both terms are within 64 bits of range here: the varint gave at most 63 bits of magnitude.
-    if (difference > INT32_MAX - static_cast<int64_t>(INT32_MIN) || difference < INT32_MIN - static_cast<int64_t>(INT32_MAX))
+    if (difference > INT32_MAX - static_cast<int64_t>(INT32_MIN) ||
+        difference < INT32_MIN - static_cast<int64_t>(INT32_MAX))
         return false;
     const int64_t sum = static_cast<int64_t>(base) + difference;
     if (sum < INT32_MIN || sum > INT32_MAX)
@@ -227,8 +228,9 @@ void Writer::AddFrame(const FrameInputs& frame)
         PutVarint(m_Block, w.height);
         PutVarint(m_Block, ZigZag(w.origin.x));
         PutVarint(m_Block, ZigZag(w.origin.y));
-        PutU8(m_Block, static_cast<uint8_t>((w.active ? WindowActive : 0) | (w.minimized ? WindowMinimized : 0) |
-                                            (w.maximized ? WindowMaximized : 0)));
+        PutU8(m_Block,
+              static_cast<uint8_t>((w.active ? WindowActive : 0) | (w.minimized ? WindowMinimized : 0) |
+                                   (w.maximized ? WindowMaximized : 0)));
     }
     m_Previous = frame;
     ++m_BlockFrames;
@@ -337,8 +339,9 @@ bool Reader::ReadHeader(std::string& error)
     Cursor fields{bytes.data(), in.position, fieldsEnd};
     uint64_t frequency = 0;
     uint64_t start = 0;
-    if (!fields.Name(m_Header.engineVersion) || !fields.Name(m_Header.scene) || !fields.LittleEndian(frequency, 8) ||
-        !fields.LittleEndian(start, 8) || fields.Left() != 0 || static_cast<int64_t>(frequency) <= 0)
+    if (!fields.Name(m_Header.engineVersion) || !fields.Name(m_Header.scene) ||
+        !fields.LittleEndian(frequency, 8) || !fields.LittleEndian(start, 8) || fields.Left() != 0 ||
+        static_cast<int64_t>(frequency) <= 0)
     {
         error = "corrupt recording (malformed header)";
         return false;
@@ -358,7 +361,8 @@ bool Reader::EnterBlock(std::string& error)
     uint8_t kind = 0;
     if (!in.U8(kind))
     {
-        error = "truncated recording (it ends after frame " + std::to_string(m_Frames) + ", without its end mark)";
+        error = "truncated recording (it ends after frame " + std::to_string(m_Frames) +
+                ", without its end mark)";
         return false;
     }
     if (kind == EndBlock)
@@ -443,7 +447,8 @@ bool Reader::ReadFrame(FrameInputs& frame, std::string& error)
         if (!EnterBlock(error))
             return false;
     }
-    const auto malformed = [this, &error] {
+    const auto malformed = [this, &error]
+    {
         error = "corrupt recording (frame " + std::to_string(m_Frames + 1) + " is malformed)";
         return false;
     };
@@ -475,7 +480,8 @@ bool Reader::ReadFrame(FrameInputs& frame, std::string& error)
     {
         uint64_t dx = 0;
         uint64_t dy = 0;
-        if (!in.Varint(dx) || !in.Varint(dy) || !AddToInt32(m_Previous.cursor.x, UnZigZag(dx), frame.cursor.x) ||
+        if (!in.Varint(dx) || !in.Varint(dy) ||
+            !AddToInt32(m_Previous.cursor.x, UnZigZag(dx), frame.cursor.x) ||
             !AddToInt32(m_Previous.cursor.y, UnZigZag(dy), frame.cursor.y))
             return malformed();
     }

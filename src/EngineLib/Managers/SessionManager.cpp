@@ -118,7 +118,7 @@ struct SessionManager::Replayer final : InputSource
         if (virtualKey < 0 || virtualKey >= static_cast<int>(Recording::KeyCount))
             return 0;
         return frame.keysDown[static_cast<size_t>(virtualKey)] ? static_cast<int16_t>(0x8000)
-                                                                : static_cast<int16_t>(0);
+                                                               : static_cast<int16_t>(0);
     }
     bool GetCursorPos(Point& position) override
     {
@@ -186,12 +186,13 @@ bool SessionManager::Open(const LaunchOptions& options, const std::string& scene
         const Recording::Header& header = replayer->reader.GetHeader();
         if (header.scene != scene)
         {
-            error = options.replayPath + ": recorded in \"" + header.scene + "\", this program is \"" + scene + "\"";
+            error = options.replayPath + ": recorded in \"" + header.scene + "\", this program is \"" +
+                    scene + "\"";
             return false;
         }
         if (header.engineVersion != ZELK_ENGINE_VERSION)
-            Console::Err(options.replayPath + ": recorded with engine " + header.engineVersion + ", this is " +
-                         ZELK_ENGINE_VERSION + "; the replay may differ.\n");
+            Console::Err(options.replayPath + ": recorded with engine " + header.engineVersion +
+                         ", this is " + ZELK_ENGINE_VERSION + "; the replay may differ.\n");
         replayer->frame.counter = header.startCounter;
         m_Replayer = std::move(replayer);
         Platform::SetInputSource(m_Replayer.get());
@@ -261,7 +262,8 @@ void SessionManager::ApplyRecordedWindowState()
                                        static_cast<intptr_t>(recorded.width) |
                                            (static_cast<intptr_t>(recorded.height) << 16));
     }
-    if (recorded.origin.x != window->firstPixelPosition.x || recorded.origin.y != window->firstPixelPosition.y)
+    if (recorded.origin.x != window->firstPixelPosition.x ||
+        recorded.origin.y != window->firstPixelPosition.y)
         events->ProcessRecordedMessage(WM::Move, 0, 0);
     if (recorded.active != window->isActive)
         events->ProcessRecordedMessage(WM::Activate, recorded.active ? 1 : WM::WaInactive, 0);
@@ -273,7 +275,8 @@ void SessionManager::EndRun()
         return;
     char line[80];
     std::snprintf(line, sizeof line, "World digest: %016llx after %llu frames\n",
-                  static_cast<unsigned long long>(ComputeWorldDigest()), static_cast<unsigned long long>(m_Frames));
+                  static_cast<unsigned long long>(ComputeWorldDigest()),
+                  static_cast<unsigned long long>(m_Frames));
     Console::Out(line);
     Close();
 }
@@ -285,7 +288,8 @@ void SessionManager::WritePending()
     if (!recorder.failed && !Platform::WriteToFile(recorder.file, pending.data(), pending.size()))
     {
         recorder.failed = true;
-        Console::Err("Recording: cannot write " + recorder.path + "; the rest of the session is not recorded.\n");
+        Console::Err("Recording: cannot write " + recorder.path +
+                     "; the rest of the session is not recorded.\n");
     }
     pending.clear();
 }

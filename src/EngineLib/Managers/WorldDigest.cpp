@@ -70,7 +70,8 @@ uint64_t ComputeWorldDigest()
     std::vector<Entity*> entities;
     for (int32_t i = 0; i <= GameManager::lastEntityIndex && game->GetEntities() != nullptr; ++i)
         entities.push_back(game->GetEntities()[i]);
-    std::sort(entities.begin(), entities.end(), [](const Entity* a, const Entity* b) { return a->id < b->id; });
+    std::sort(entities.begin(), entities.end(),
+              [](const Entity* a, const Entity* b) { return a->id < b->id; });
 
     const CameraComponent* active = CameraSystem::GetInstance()->GetActiveCamera();
     int64_t activeOwner = -1;
@@ -80,8 +81,9 @@ uint64_t ComputeWorldDigest()
     {
         hash.Int(entity->id);
         HashTransform(hash, *entity->transform);
-        const HealthComponent* health =
-            systems->HasComponent<HealthComponent>(entity) ? systems->GetComponent<HealthComponent>(entity) : nullptr;
+        const HealthComponent* health = systems->HasComponent<HealthComponent>(entity)
+                                            ? systems->GetComponent<HealthComponent>(entity)
+                                            : nullptr;
         hash.Int(health != nullptr ? 1 : 0);
         if (health != nullptr)
         {
@@ -89,8 +91,9 @@ uint64_t ComputeWorldDigest()
             hash.Float(health->maxHealth);
             hash.Int(health->isDead ? 1 : 0);
         }
-        const CameraComponent* camera =
-            systems->HasComponent<CameraComponent>(entity) ? systems->GetComponent<CameraComponent>(entity) : nullptr;
+        const CameraComponent* camera = systems->HasComponent<CameraComponent>(entity)
+                                            ? systems->GetComponent<CameraComponent>(entity)
+                                            : nullptr;
         hash.Int(camera != nullptr ? 1 : 0);
         if (camera != nullptr)
         {

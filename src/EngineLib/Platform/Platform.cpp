@@ -41,6 +41,7 @@ bool SetCursorPos(int x, int y)
 
 bool ClientToScreen(WindowHandle window, Point& point)
 {
-    return g_Source != nullptr ? g_Source->ClientToScreen(window, point) : Live::ClientToScreen(window, point);
+    return g_Source != nullptr ? g_Source->ClientToScreen(window, point)
+                               : Live::ClientToScreen(window, point);
 }
 } // namespace Platform

@@ -115,7 +115,8 @@ bool GetLocalAppDataFolder(std::string& path);
 
 // Files named by UTF-8 paths, for recordings. Each failure gives one line in `error` (what and why).
 // Reads the whole file; a file larger than maxSize is refused.
-bool ReadWholeFile(const std::string& path, uint64_t maxSize, std::vector<uint8_t>& bytes, std::string& error);
+bool ReadWholeFile(const std::string& path, uint64_t maxSize, std::vector<uint8_t>& bytes,
+                   std::string& error);
 using FileHandle = void*;
 // Creates the file, or empties an existing one; null on failure.
 FileHandle CreateFileForWriting(const std::string& path, std::string& error);

@@ -1,14 +1,13 @@
-#include "StartGame.h"
-
 #include "Core/Console.h"
-#include "Core/LaunchOptions.h"
 #include "Core/Entity.h"
+#include "Core/LaunchOptions.h"
 #include "Managers/ApplicationManager.h"
 #include "Managers/DirectXWindowEventsManager.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/GameManager.h"
 #include "Managers/SessionManager.h"
 #include "Scenes/Scene.h"
+#include "StartGame.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,8 +49,9 @@ int main(int argc, char** argv)
     // only, unless ENGINE_LOG_LEVEL asks for more.
     const char* level = std::getenv("ENGINE_LOG_LEVEL");
     std::vector<std::string> problems;
-    const LaunchOptions options = ParseLaunchOptions({std::string("--replay=") + argv[1]},
-                                                     level != nullptr && *level != '\0' ? level : "warning", problems);
+    const LaunchOptions options =
+        ParseLaunchOptions({std::string("--replay=") + argv[1]},
+                           level != nullptr && *level != '\0' ? level : "warning", problems);
     for (const std::string& problem : problems)
         Console::Err("EngineReplay: " + problem + "\n");
     if (options.replayPath.empty())

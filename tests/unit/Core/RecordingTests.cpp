@@ -1,12 +1,10 @@
 #include "Core/Recording.h"
-
 #include "Platform/Platform.h"
-
-#include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -165,9 +163,14 @@ TEST(RecordingTest, WhatIsNotARecordingIsToldInOneLine)
         {"text", [] { return std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', '\n'}; }, "not a Zelk recording"},
         {"a PNG", [] { return std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}; },
          "not a Zelk recording"},
-        {"magic cut", [] { return std::vector<uint8_t>{'Z', 'E', 'L', 'K'}; }, "truncated recording"},
+        {"magic cut",
+         [] {
+             return std::vector<uint8_t>{'Z', 'E', 'L', 'K'};
+         },
+         "truncated recording"},
         {"another version",
-         [&] {
+         [&]
+         {
              std::vector<uint8_t> b = good;
              b[8] = 2;
              return b;
@@ -176,56 +179,64 @@ TEST(RecordingTest, WhatIsNotARecordingIsToldInOneLine)
         {"header cut", [&] { return std::vector<uint8_t>(header.begin(), header.begin() + 20); },
          "truncated recording (it ends inside its header)"},
         {"header changed",
-         [&] {
+         [&]
+         {
              std::vector<uint8_t> b = good;
              b[14] ^= 0x20; // a letter of the engine version
              return b;
          },
          "corrupt recording (header checksum mismatch)"},
         {"no frames, no end", [&] { return header; }, "truncated recording (it ends after frame 0"},
-        {"cut inside a block", [&] { return std::vector<uint8_t>(good.begin(), good.begin() + firstBlock + 11); },
+        {"cut inside a block",
+         [&] { return std::vector<uint8_t>(good.begin(), good.begin() + firstBlock + 11); },
          "truncated recording (it ends inside a block"},
         {"end mark missing", [&] { return std::vector<uint8_t>(good.begin(), good.begin() + endMark); },
          "truncated recording (it ends after frame 2, without its end mark)"},
         {"end mark cut", [&] { return std::vector<uint8_t>(good.begin(), good.end() - 3); },
          "truncated recording (it ends inside its end mark)"},
         {"frame byte changed",
-         [&] {
+         [&]
+         {
              std::vector<uint8_t> b = good;
              b[firstBlock + 9] ^= 1;
              return b;
          },
          "corrupt recording (checksum mismatch at byte"},
         {"bytes after the end",
-         [&] {
+         [&]
+         {
              std::vector<uint8_t> b = good;
              b.push_back(0);
              return b;
          },
          "corrupt recording (1 bytes after its end mark)"},
         {"end mark miscounts",
-         [&] {
+         [&]
+         {
              std::vector<uint8_t> b(good.begin(), good.begin() + endMark);
              Append(b, EndMark(3));
              return b;
          },
          "corrupt recording (its end mark counts 3 frames, it holds 2)"},
         {"unknown block",
-         [&] {
+         [&]
+         {
              std::vector<uint8_t> b = header;
              Append(b, Block('X', 1, {0, 0}));
              return b;
          },
          "corrupt recording (unknown block"},
         {"empty block",
-         [&] {
+         [&]
+         {
              std::vector<uint8_t> b = header;
              Append(b, Block('F', 1, {}));
              return b;
          },
          "corrupt recording (impossible block size"},
         {"unknown frame flags",
-         [&] {
+         [&]
+         {
              std::vector<uint8_t> b = header;
              Append(b, Block('F', 1, {0x10, 0}));
              Append(b, EndMark(1));
@@ -233,7 +244,8 @@ TEST(RecordingTest, WhatIsNotARecordingIsToldInOneLine)
          },
          "corrupt recording (frame 1 is malformed)"},
         {"keys out of order",
-         [&] {
+         [&]
+         {
              std::vector<uint8_t> b = header;
              Append(b, Block('F', 1, {0x01, 0, 2, 0x5A, 0x44}));
              Append(b, EndMark(1));
@@ -241,7 +253,8 @@ TEST(RecordingTest, WhatIsNotARecordingIsToldInOneLine)
          },
          "corrupt recording (frame 1 is malformed)"},
         {"window too wide",
-         [&] {
+         [&]
+         {
              std::vector<uint8_t> b = header;
              Append(b, Block('F', 1, {0x04, 0, 0x80, 0x80, 0x04, 1, 0, 0, 1}));
              Append(b, EndMark(1));
@@ -249,7 +262,8 @@ TEST(RecordingTest, WhatIsNotARecordingIsToldInOneLine)
          },
          "corrupt recording (frame 1 is malformed)"},
         {"block longer than its frames",
-         [&] {
+         [&]
+         {
              std::vector<uint8_t> b = header;
              Append(b, Block('F', 1, {0, 0, 0}));
              Append(b, EndMark(1));
@@ -257,7 +271,8 @@ TEST(RecordingTest, WhatIsNotARecordingIsToldInOneLine)
          },
          "corrupt recording (a block holds more bytes than its frames)"},
         {"endless varint",
-         [&] {
+         [&]
+         {
              std::vector<uint8_t> b = header;
              std::vector<uint8_t> frame(12, 0xFF);
              frame[0] = 0; // no flags, then a clock step that never ends
@@ -290,7 +305,8 @@ TEST(RecordingTest, DamagedRecordingsAreRefusedOrReadSafely)
     ASSERT_GT(original.FrameCount(), 100u);
 
     std::mt19937 random(20261216);
-    const auto below = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    const auto below = [&random](size_t n)
+    { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
     int refused = 0;
     for (int round = 0; round < 3000; ++round)
     {

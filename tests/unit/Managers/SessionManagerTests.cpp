@@ -1,12 +1,10 @@
-#include "MainScene.h"
-#include "SceneScriptTest.h"
-
 #include "Core/Console.h"
 #include "Core/Entity.h"
 #include "Core/LaunchOptions.h"
 #include "Core/Log.h"
 #include "Core/Recording.h"
 #include "Core/Report.h"
+#include "MainScene.h"
 #include "Managers/ApplicationManager.h"
 #include "Managers/DirectXWindowEventsManager.h"
 #include "Managers/DirectXWindowManager.h"
@@ -16,11 +14,11 @@
 #include "Managers/WindowInformation.h"
 #include "Managers/WindowMessages.h"
 #include "Platform/HeadlessPlatform.h"
-
-#include <gtest/gtest.h>
+#include "SceneScriptTest.h"
 
 #include <cstdio>
 #include <functional>
+#include <gtest/gtest.h>
 #include <regex>
 #include <string>
 
@@ -164,7 +162,8 @@ void Interfere(int frame)
 TEST_F(SessionTest, ReplayEndsOnTheRecordedWorldWhateverTheLiveInput)
 {
     const std::string recorded = Play(Recording(), PlaySession);
-    EXPECT_TRUE(std::regex_match(recorded, std::regex("World digest: [0-9a-f]{16} after 91 frames\n"))) << recorded;
+    EXPECT_TRUE(std::regex_match(recorded, std::regex("World digest: [0-9a-f]{16} after 91 frames\n")))
+        << recorded;
 
     const std::string replayed = Play(Replay(), Interfere);
     EXPECT_EQ(replayed, recorded);
@@ -176,11 +175,13 @@ TEST_F(SessionTest, ReplayEndsOnTheRecordedWorldWhateverTheLiveInput)
     EXPECT_EQ(Play(quiet, Interfere), recorded);
 
     // The same frames with nobody playing end elsewhere: the session's input reached the world.
-    EXPECT_NE(Play(Recording(), [](int frame) {
-                  HeadlessPlatform::Get().counter += 15000 + (frame % 7) * 1700;
-                  if (frame == 90)
-                      HeadlessPlatform::Get().quitPending = true;
-              }),
+    EXPECT_NE(Play(Recording(),
+                   [](int frame)
+                   {
+                       HeadlessPlatform::Get().counter += 15000 + (frame % 7) * 1700;
+                       if (frame == 90)
+                           HeadlessPlatform::Get().quitPending = true;
+                   }),
               recorded);
 }
 
@@ -188,7 +189,8 @@ TEST_F(SessionTest, ReplayEndsOnTheRecordedWorldWhateverTheLiveInput)
 // process) still leaves a complete recording of the frames before it.
 TEST_F(SessionTest, ARecordingEndedByAFatalErrorKeepsItsFrames)
 {
-    const auto playThreeFrames = [this] {
+    const auto playThreeFrames = [this]
+    {
         std::string error;
         ASSERT_TRUE(SessionManager::GetInstance()->Open(Recording(), "Engine", error)) << error;
         SessionManager::GetInstance()->StartRun();
@@ -214,10 +216,12 @@ TEST_F(SessionTest, ARecordingEndedByAFatalErrorKeepsItsFrames)
 
 TEST_F(SessionTest, AReplayFromAnotherGameIsRefused)
 {
-    Play(Recording(), [](int frame) {
-        if (frame == 2)
-            HeadlessPlatform::Get().quitPending = true;
-    });
+    Play(Recording(),
+         [](int frame)
+         {
+             if (frame == 2)
+                 HeadlessPlatform::Get().quitPending = true;
+         });
     std::string error;
     EXPECT_FALSE(SessionManager::GetInstance()->Open(Replay(), "PillarDash", error));
     EXPECT_EQ(error, path + ": recorded in \"Engine\", this program is \"PillarDash\"");
