@@ -20,6 +20,8 @@ function(engine_add_engine_library target platform)
     target_link_libraries(${target} PUBLIC $<BUILD_INTERFACE:engine_third_party_headers>
                                            $<INSTALL_INTERFACE:Zelk::ThirdPartyHeaders>)
     target_compile_features(${target} PUBLIC cxx_std_17)
+    # Written into recordings: a replay says when it comes from another engine version.
+    target_compile_definitions(${target} PRIVATE ZELK_ENGINE_VERSION="${PROJECT_VERSION}")
     if(platform STREQUAL "win32")
         engine_link_direct3d(${target})
         # CommandLineToArgvW

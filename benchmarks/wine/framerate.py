@@ -113,5 +113,36 @@ def main():
     return 0
 
 
+def record_cost(argv):
+    """Frame rate with and without --record, from the program's own --frames summary line.
+
+    Usage: python3 benchmarks/wine/framerate.py --record-cost [build/mingw] [frames] [rounds]
+    Alternating runs (which goes first alternates too); the medians are compared.
+    """
+    build_dir = Path(argv[0] if argv else REPO / "build" / "mingw").resolve()
+    frames = int(argv[1]) if len(argv) > 1 else 3000
+    rounds = int(argv[2]) if len(argv) > 2 else 5
+    summary = re.compile(rb"Frames: \d+ in [0-9.]+ s, mean ([0-9.]+) fps")
+    fps = {False: [], True: []}
+    prefix.setup(build_dir)
+    try:
+        with Display() as display, tempfile.TemporaryDirectory() as tmp:
+            for i in range(rounds):
+                for recording in ((False, True) if i % 2 == 0 else (True, False)):
+                    args = [f"--frames={frames}"] + ([f"--record={tmp}/cost.zrec"] if recording else [])
+                    with Engine(display, build_dir, args=args) as engine:
+                        engine.wait_exit(frames / 20 + 60)
+                        fps[recording].append(float(summary.search(engine.stdout()).group(1)))
+    finally:
+        prefix.cleanup(build_dir)
+    plain, recorded = statistics.median(fps[False]), statistics.median(fps[True])
+    print("without --record " + " ".join(f"{v:6.1f}" for v in fps[False]) + f"  median {plain:6.1f} fps")
+    print("with --record    " + " ".join(f"{v:6.1f}" for v in fps[True]) + f"  median {recorded:6.1f} fps")
+    print(f"ratio with / without {recorded / plain:.3f} ({frames} frames a run, {rounds} rounds)")
+    return 0
+
+
 if __name__ == "__main__":
+    if len(sys.argv) > 1 and sys.argv[1] == "--record-cost":
+        sys.exit(record_cost(sys.argv[2:]))
     sys.exit(main())

@@ -6,6 +6,8 @@ namespace
 {
 constexpr std::string_view LogLevelOption = "--log-level=";
 constexpr std::string_view FramesOption = "--frames=";
+constexpr std::string_view RecordOption = "--record=";
+constexpr std::string_view ReplayOption = "--replay=";
 
 void ReadLogLevel(std::string_view value, const std::string& origin, LaunchOptions& options,
                   std::vector<std::string>& problems)
@@ -54,10 +56,28 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args, const cha
                 problems.push_back("Invalid frame count in \"" + arg +
                                    "\" (expected a whole number above 0); running until closed.");
         }
+        else if (text.substr(0, RecordOption.size()) == RecordOption)
+        {
+            options.recordPath = arg.substr(RecordOption.size());
+            if (options.recordPath.empty())
+                problems.push_back("--record= needs a file name; not recording.");
+        }
+        else if (text.substr(0, ReplayOption.size()) == ReplayOption)
+        {
+            options.replayPath = arg.substr(ReplayOption.size());
+            if (options.replayPath.empty())
+                problems.push_back("--replay= needs a file name; playing live.");
+        }
         else
         {
             problems.push_back("Unknown option \"" + arg + "\" ignored.");
         }
+    }
+    if (!options.recordPath.empty() && !options.replayPath.empty())
+    {
+        problems.push_back("--record and --replay cannot be used together; playing live without recording.");
+        options.recordPath.clear();
+        options.replayPath.clear();
     }
     return options;
 }

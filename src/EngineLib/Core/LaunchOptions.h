@@ -12,10 +12,14 @@ struct LaunchOptions
     LogLevel logLevel = LogLevel::Debug;
     // Frames to run before closing as the window's close button does; 0 runs until closed.
     uint64_t frames = 0;
+    // Play as usual and write everything the world reads from outside to this file.
+    std::string recordPath;
+    // Play this recording instead of the live keys, mouse, clock and window state.
+    std::string replayPath;
 };
 
-// Reads `--log-level=LEVEL` and `--frames=N` from the arguments (program name excluded) and the
-// ENGINE_LOG_LEVEL value (null when unset; the command line wins). Each problem is one line in
-// `problems`; the option it concerns keeps its default and the program goes on.
+// Reads `--log-level=LEVEL`, `--frames=N`, `--record=FILE` and `--replay=FILE` from the arguments (program
+// name excluded) and the ENGINE_LOG_LEVEL value (null when unset; the command line wins). Each problem is one
+// line in `problems`; the option it concerns keeps its default and the program goes on.
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args, const char* logLevelVariable,
                                  std::vector<std::string>& problems);

@@ -33,10 +33,26 @@ void AssertionFailure(const char* file, int line, const char* function, const ch
     RuntimeCheckFailure(file, line, expression);
 }
 
+namespace
+{
+void (*g_LastAction)() = nullptr;
+} // namespace
+
+void SetLastAction(void (*action)())
+{
+    g_LastAction = action;
+}
+
 void RuntimeCheckFailure(const char* file, int line, const char* expression)
 {
     Console::Err(std::string("Assertion failed: ") + expression + ", file " + file + ", line " +
                  std::to_string(line) + "\n");
+    // Taken first: a check failing inside the action itself must not run it again.
+    if (void (*action)() = g_LastAction)
+    {
+        g_LastAction = nullptr;
+        action();
+    }
     Console::FlushForced();
     Platform::AbortProcess();
 }

@@ -13,6 +13,8 @@ void DestructionCheck(const char* file, int line, const char* function);
                                    const char* expression);
 // Ends the process after a failed runtime check that has no report line of its own.
 [[noreturn]] void RuntimeCheckFailure(const char* file, int line, const char* expression);
+// Runs once right before a failed check ends the process (a recording is completed there).
+void SetLastAction(void (*action)());
 } // namespace Report
 
 #define ENGINE_REPORT_INIT_FAILURE(function) ::Report::InitFailure(__FILE__, __LINE__, function)

@@ -4,6 +4,7 @@
 #include "Core/LaunchOptions.h"
 #include "DirectXFiles/d3dUtil.h"
 #include "Managers/ApplicationManager.h"
+#include "Managers/SessionManager.h"
 #include "Platform/Platform.h"
 
 #ifndef NOMINMAX
@@ -65,6 +66,8 @@ void ApplyLaunchOptions(ApplicationManager* app)
 // someone is watching.
 int ReportFatal(const std::string& text, const std::string& details = std::string())
 {
+    // The session so far stays a complete recording: replaying it leads to this error.
+    SessionManager::GetInstance()->Close();
     Console::Err("Fatal error: " + text + "\n" + details);
     Console::Flush();
     if (Platform::IsInteractive())
@@ -80,6 +83,9 @@ int RunApplication(StartGameFunction startGame, const wchar_t* windowTitle)
         ApplicationManager* app = ApplicationManager::GetInstance();
         app->SetWindowTitle(windowTitle);
         ApplyLaunchOptions(app);
+        std::string error;
+        if (!SessionManager::GetInstance()->Open(app->GetLaunchOptions(), ToUtf8(windowTitle), error))
+            return ReportFatal(error);
         app->Init();
         app->InitConsole();
         startGame(app);
@@ -92,6 +98,7 @@ int RunApplication(StartGameFunction startGame, const wchar_t* windowTitle)
     {
         return ReportFatal(e.what());
     }
+    SessionManager::GetInstance()->Close();
     Console::Flush();
     return 0;
 }

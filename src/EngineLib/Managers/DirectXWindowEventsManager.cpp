@@ -76,13 +76,26 @@ void DirectXWindowEventsManager::Uninit()
     m_WindowManager = nullptr;
     m_DeviceAddress = nullptr;
     m_WindowInformationPtr = nullptr;
+    m_LiveWindowStateIgnored = false;
     m_IsInitialized = false;
+}
+
+void DirectXWindowEventsManager::ProcessRecordedMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    const bool ignored = m_LiveWindowStateIgnored;
+    m_LiveWindowStateIgnored = false;
+    ProcessWindowMessages(m_WindowInformationPtr != nullptr ? m_WindowInformationPtr->hwnd : nullptr, message,
+                          wParam, lParam);
+    m_LiveWindowStateIgnored = ignored;
 }
 
 intptr_t DirectXWindowEventsManager::ProcessWindowMessages(WindowHandle hwnd, uint32_t message,
                                                            uintptr_t wParam, intptr_t lParam)
 {
     namespace WM = WindowMessage;
+    // During a replay the window record follows the recording, not the window.
+    if (m_LiveWindowStateIgnored && (message == WM::Size || message == WM::Move || message == WM::Activate))
+        return 0;
     // Messages can arrive before Init succeeded (or after a failed one): nothing here may then
     // touch the pointers it would have taken.
     switch (message)

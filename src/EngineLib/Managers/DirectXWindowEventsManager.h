@@ -28,6 +28,12 @@ public:
 
     intptr_t ProcessWindowMessages(WindowHandle hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
+    // While set, the window's own size, move and activation messages are left unhandled: a replay
+    // gives the window record the recorded state instead, through ProcessRecordedMessage.
+    void SetLiveWindowStateIgnored(bool ignored) { m_LiveWindowStateIgnored = ignored; }
+    // A size, move or activation message made from a recording, handled as the live one was.
+    void ProcessRecordedMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
 private:
     void OnSize(uintptr_t wParam, intptr_t lParam);
 
@@ -38,4 +44,5 @@ private:
     bool* m_AppPaused = nullptr;
     DirectXWindowManager* m_WindowManager = nullptr;
     ID3D12Device** m_DeviceAddress = nullptr;
+    bool m_LiveWindowStateIgnored = false;
 };

@@ -6,6 +6,7 @@
 #include "Managers/ApplicationManager.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/InputsManager.h"
+#include "Managers/SessionManager.h"
 #include "Managers/SystemsManager.h"
 #include "Platform/Platform.h"
 #include "Scenes/Scene.h"
@@ -118,17 +119,30 @@ void GameManager::Uninit()
 
 void GameManager::Run()
 {
+    SessionManager* session = SessionManager::GetInstance();
+    session->StartRun();
     m_Timer.Reset();
     m_FrameStats.Reset();
     m_SystemsManager->StartSystems(m_Entities);
     bool quit = false;
+    bool closing = false;
     while (!quit)
     {
         quit = Platform::DrainMessages();
+        if (!session->BeginFrame())
+        {
+            // A replay past its last frame: the world stays as recorded while the window closes.
+            if (!closing)
+                DirectXWindowManager::GetInstance()->RequestClose();
+            closing = true;
+            Platform::SleepMilliseconds(1);
+            continue;
+        }
         Frame();
     }
     if (m_FrameLimit != 0)
         Console::Out(FrameSummaryLine(m_FrameStats));
+    session->EndRun();
     Console::Flush();
 }
 

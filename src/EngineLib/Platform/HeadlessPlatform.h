@@ -3,6 +3,7 @@
 #include "Platform/Platform.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct State
     bool clientToScreenFails = false;
     int showCursorCounter = 0;
     std::vector<Point> setCursorCalls;
+    // Runs at each DrainMessages, as if the user acted between two frames: tests script a session
+    // that the main loop plays with it.
+    std::function<void()> onDrainMessages;
     int quitPosted = -1;      // exit code of the last PostQuitMessage, -1 if none
     bool quitPending = false; // DrainMessages reports it once
     int closePosted = 0;

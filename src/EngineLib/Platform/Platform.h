@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The few operating-system services the portable engine uses. Engine.exe implements them with
 // Win32 (Platform.win32.cpp); native builds use a headless stand-in whose state tests set
@@ -29,18 +30,37 @@ struct ScreenRect
     int32_t Height() const { return bottom - top; }
 };
 
+class InputSource;
+
 namespace Platform
 {
+// The reads that drive the world (frame clock, keys, cursor, client position) and the cursor move
+// go through the installed input source (a recorder or a replayer, Platform/InputSource.h), or to
+// the live platform when none is installed.
 int64_t QueryPerformanceCounter();
 int64_t QueryPerformanceFrequency();
-
 // Bit 15 set while the key of the virtual-key code is down (mouse buttons included).
 int16_t GetAsyncKeyState(int virtualKey);
 bool GetCursorPos(Point& position);
 bool SetCursorPos(int x, int y);
+bool ClientToScreen(WindowHandle window, Point& point);
+
+// Null goes back to the live platform. Chosen at start-up, before the first read.
+void SetInputSource(InputSource* source);
+
+// The live platform's own reads, one implementation per backend.
+namespace Live
+{
+int64_t QueryPerformanceCounter();
+int64_t QueryPerformanceFrequency();
+int16_t GetAsyncKeyState(int virtualKey);
+bool GetCursorPos(Point& position);
+bool SetCursorPos(int x, int y);
+bool ClientToScreen(WindowHandle window, Point& point);
+} // namespace Live
+
 // Returns the new display counter, like Win32 ShowCursor.
 int ShowCursor(bool show);
-bool ClientToScreen(WindowHandle window, Point& point);
 
 // Removes and dispatches every pending window message; true when the quit message was among them.
 bool DrainMessages();
@@ -92,6 +112,17 @@ bool IsForegroundWindow(WindowHandle window);
 
 // The per-user local application-data folder in UTF-8; empty when it cannot be found.
 bool GetLocalAppDataFolder(std::string& path);
+
+// Files named by UTF-8 paths, for recordings. Each failure gives one line in `error` (what and why).
+// Reads the whole file; a file larger than maxSize is refused.
+bool ReadWholeFile(const std::string& path, uint64_t maxSize, std::vector<uint8_t>& bytes,
+                   std::string& error);
+using FileHandle = void*;
+// Creates the file, or empties an existing one; null on failure.
+FileHandle CreateFileForWriting(const std::string& path, std::string& error);
+bool WriteToFile(FileHandle file, const void* data, size_t size);
+// False when the last bytes could not be written.
+bool CloseFile(FileHandle file);
 
 // True when a person may be watching: standard error is not redirected and CI is not set.
 bool IsInteractive();

@@ -1,7 +1,11 @@
 #include "Platform/HeadlessPlatform.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace HeadlessPlatform
 {
@@ -27,6 +31,8 @@ namespace Platform
 {
 using HeadlessPlatform::Get;
 
+namespace Live
+{
 int64_t QueryPerformanceCounter()
 {
     return Get().counter;
@@ -56,11 +62,6 @@ bool SetCursorPos(int x, int y)
     return true;
 }
 
-int ShowCursor(bool show)
-{
-    return show ? ++Get().showCursorCounter : --Get().showCursorCounter;
-}
-
 bool ClientToScreen(WindowHandle, Point& point)
 {
     if (Get().clientToScreenFails)
@@ -69,9 +70,17 @@ bool ClientToScreen(WindowHandle, Point& point)
     point.y += Get().clientOrigin.y;
     return true;
 }
+} // namespace Live
+
+int ShowCursor(bool show)
+{
+    return show ? ++Get().showCursorCounter : --Get().showCursorCounter;
+}
 
 bool DrainMessages()
 {
+    if (Get().onDrainMessages)
+        Get().onDrainMessages();
     bool quit = Get().quitPending;
     Get().quitPending = false;
     return quit;
@@ -190,6 +199,82 @@ bool GetLocalAppDataFolder(std::string& path)
         return false;
     path = "/tmp/headless/AppData/Local";
     return true;
+}
+
+namespace
+{
+std::FILE* OpenFile(const std::string& path, const char* mode)
+{
+#ifdef _MSC_VER
+    std::FILE* file = nullptr;
+    return fopen_s(&file, path.c_str(), mode) == 0 ? file : nullptr;
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
+std::string ErrorText(int code)
+{
+#ifdef _MSC_VER
+    char text[128];
+    return strerror_s(text, sizeof text, code) == 0 ? text : "error " + std::to_string(code);
+#else
+    return std::strerror(code);
+#endif
+}
+} // namespace
+
+bool ReadWholeFile(const std::string& path, uint64_t maxSize, std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::FILE* file = OpenFile(path, "rb");
+    if (file == nullptr)
+    {
+        error = "cannot open " + path + ": " + ErrorText(errno);
+        return false;
+    }
+    bytes.clear();
+    uint8_t chunk[65536];
+    bool ok = true;
+    while (true)
+    {
+        const size_t read = std::fread(chunk, 1, sizeof chunk, file);
+        if (bytes.size() + read > maxSize)
+        {
+            error = path + " is larger than " + std::to_string(maxSize) + " bytes";
+            ok = false;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + read);
+        if (read < sizeof chunk)
+        {
+            if (std::ferror(file))
+            {
+                error = "cannot read " + path;
+                ok = false;
+            }
+            break;
+        }
+    }
+    std::fclose(file);
+    return ok;
+}
+
+FileHandle CreateFileForWriting(const std::string& path, std::string& error)
+{
+    std::FILE* file = OpenFile(path, "wb");
+    if (file == nullptr)
+        error = "cannot create " + path + ": " + ErrorText(errno);
+    return file;
+}
+
+bool WriteToFile(FileHandle file, const void* data, size_t size)
+{
+    return std::fwrite(data, 1, size, static_cast<std::FILE*>(file)) == size;
+}
+
+bool CloseFile(FileHandle file)
+{
+    return std::fclose(static_cast<std::FILE*>(file)) == 0;
 }
 
 bool IsInteractive()

@@ -9,6 +9,7 @@
 #include <shlobj.h>
 // clang-format on
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace Platform
+{
+namespace Live
 {
 int64_t QueryPerformanceCounter()
 {
@@ -50,17 +53,18 @@ bool SetCursorPos(int x, int y)
     return ::SetCursorPos(x, y) != FALSE;
 }
 
-int ShowCursor(bool show)
-{
-    return ::ShowCursor(show ? TRUE : FALSE);
-}
-
 bool ClientToScreen(WindowHandle window, Point& point)
 {
     POINT p{point.x, point.y};
     BOOL ok = ::ClientToScreen(static_cast<HWND>(window), &p);
     point = Point{p.x, p.y};
     return ok != FALSE;
+}
+} // namespace Live
+
+int ShowCursor(bool show)
+{
+    return ::ShowCursor(show ? TRUE : FALSE);
 }
 
 bool DrainMessages()
@@ -273,6 +277,101 @@ bool GetLocalAppDataFolder(std::string& path)
     ::CoTaskMemFree(wide);
     path = buffer.data();
     return true;
+}
+
+namespace
+{
+std::wstring Widen(const std::string& utf8)
+{
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring wide(size > 1 ? static_cast<size_t>(size - 1) : 0, L'\0');
+    if (size > 1)
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
+    return wide;
+}
+
+// The system's own words for the last error, on one line.
+std::string LastErrorText()
+{
+    const DWORD code = ::GetLastError();
+    char* text = nullptr;
+    const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                              FORMAT_MESSAGE_IGNORE_INSERTS,
+                                          nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length > 0 && text != nullptr ? std::string(text, length) : std::string();
+    if (text != nullptr)
+        ::LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
+                                message.back() == '.'))
+        message.pop_back();
+    return message.empty() ? "error " + std::to_string(code) : message;
+}
+} // namespace
+
+bool ReadWholeFile(const std::string& path, uint64_t maxSize, std::vector<uint8_t>& bytes, std::string& error)
+{
+    HANDLE file = ::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+    {
+        error = "cannot open " + path + ": " + LastErrorText();
+        return false;
+    }
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file, &size) || size.QuadPart < 0 || static_cast<uint64_t>(size.QuadPart) > maxSize)
+    {
+        error = path + " is larger than " + std::to_string(maxSize) + " bytes";
+        ::CloseHandle(file);
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        DWORD read = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
+        if (!::ReadFile(file, bytes.data() + done, chunk, &read, nullptr) || read == 0)
+        {
+            error = "cannot read " + path + ": " + LastErrorText();
+            ::CloseHandle(file);
+            return false;
+        }
+        done += read;
+    }
+    ::CloseHandle(file);
+    return true;
+}
+
+FileHandle CreateFileForWriting(const std::string& path, std::string& error)
+{
+    HANDLE file = ::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+    {
+        error = "cannot create " + path + ": " + LastErrorText();
+        return nullptr;
+    }
+    return file;
+}
+
+bool WriteToFile(FileHandle file, const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!::WriteFile(static_cast<HANDLE>(file), bytes, chunk, &written, nullptr) || written == 0)
+            return false;
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool CloseFile(FileHandle file)
+{
+    return ::CloseHandle(static_cast<HANDLE>(file)) != FALSE;
 }
 
 bool IsInteractive()

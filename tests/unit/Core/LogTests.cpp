@@ -131,6 +131,8 @@ TEST(LaunchOptionsTest, CommandLineAndEnvironment)
         LogLevel level;
         uint64_t frames;
         std::vector<std::string> problems; // the start of each line
+        std::string record = "";
+        std::string replay = "";
     };
     const std::vector<Case> cases = {
         {{}, nullptr, LogLevel::Debug, 0, {}},
@@ -159,6 +161,23 @@ TEST(LaunchOptionsTest, CommandLineAndEnvironment)
          LogLevel::Debug,
          2,
          {"Unknown option \"--fullscreen\" ignored."}},
+        {{"--record=session.zrec"}, nullptr, LogLevel::Debug, 0, {}, "session.zrec", ""},
+        {{"--replay=C:\\bugs\\a b.zrec", "--log-level=error"},
+         nullptr,
+         LogLevel::Error,
+         0,
+         {},
+         "",
+         "C:\\bugs\\a b.zrec"},
+        {{"--record="}, nullptr, LogLevel::Debug, 0, {"--record= needs a file name"}, "", ""},
+        {{"--replay="}, nullptr, LogLevel::Debug, 0, {"--replay= needs a file name"}, "", ""},
+        {{"--record=a.zrec", "--replay=b.zrec"},
+         nullptr,
+         LogLevel::Debug,
+         0,
+         {"--record and --replay cannot be used together"},
+         "",
+         ""},
     };
     for (const Case& c : cases)
     {
@@ -168,6 +187,8 @@ TEST(LaunchOptionsTest, CommandLineAndEnvironment)
                                   (c.variable != nullptr ? c.variable : "(unset)");
         EXPECT_EQ(options.logLevel, c.level) << where;
         EXPECT_EQ(options.frames, c.frames) << where;
+        EXPECT_EQ(options.recordPath, c.record) << where;
+        EXPECT_EQ(options.replayPath, c.replay) << where;
         ASSERT_EQ(problems.size(), c.problems.size()) << where;
         for (size_t i = 0; i < problems.size(); ++i)
             EXPECT_EQ(problems[i].rfind(c.problems[i], 0), 0u) << problems[i];
