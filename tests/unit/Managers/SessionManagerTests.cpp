@@ -112,7 +112,9 @@ protected:
         EXPECT_EQ(reader.GetHeader().scene, "Engine");
     }
 
-    const std::string path = ::testing::TempDir() + "session-test.zrec";
+    // One file per test: CTest runs the tests in parallel processes.
+    const std::string path = ::testing::TempDir() + "session-" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".zrec";
 };
 
 // Flying, a left-button turn, the cursor lock with locked turns, a resize and a move, a focus loss
