@@ -404,6 +404,28 @@ class EngineTestCase(unittest.TestCase):
         return g["WIDTH"], g["HEIGHT"]
 
 
+class ShaderEditingTestCase(EngineTestCase):
+    """Engine.exe run from a private copy of its folder, whose color.hlsl the test edits."""
+
+    def setUp(self):
+        self.workdir = copy_program(BUILD)
+        self.shader = self.workdir / "color.hlsl"
+        self.original = self.shader.read_text()
+        self.mtime = self.shader.stat().st_mtime
+        # Registered before the engine's own clean-ups, so it runs once the program has stopped.
+        self.addCleanup(shutil.rmtree, self.workdir, True)
+        super().setUp()
+
+    def save(self, text):
+        """Replaces the file whole, as an editor's atomic save, two seconds later than the last one:
+        the next look sees a new write time whatever the file system's clock resolution."""
+        self.mtime += 2
+        temporary = self.shader.with_name("color.hlsl.tmp")
+        temporary.write_text(text)
+        os.utime(temporary, (self.mtime, self.mtime))
+        os.replace(temporary, self.shader)
+
+
 class TerminalRun:
     """run_demo.py (what run.sh runs) started in a pseudo-terminal, as when typed by a person, with
     `display` standing in for the user's. Collects what the terminal receives; stops everything."""

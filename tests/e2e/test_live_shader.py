@@ -2,13 +2,12 @@
 the program and shader."""
 import os
 import re
-import shutil
 import subprocess
 import time
 import unittest
 from pathlib import Path
 
-from harness import (BUILD, Engine, EngineTestCase, compare_with_golden, copy_program, differing_pixels, pixel, pixels,
+from harness import (BUILD, Engine, ShaderEditingTestCase, compare_with_golden, differing_pixels, pixel, pixels,
                      stop_process_group, wait_until, wine_env)
 
 MAGENTA = (255, 0, 255)
@@ -63,25 +62,7 @@ class Holder:
         wait_until(lambda: not self.holders(), 10, interval=0.1, what=f"{self.path.name} released")
 
 
-class LiveShaderTest(EngineTestCase):
-    def setUp(self):
-        self.workdir = copy_program(BUILD)
-        self.shader = self.workdir / "color.hlsl"
-        self.original = self.shader.read_text()
-        self.mtime = self.shader.stat().st_mtime
-        # Registered before the engine's own clean-ups, so it runs once the program has stopped.
-        self.addCleanup(shutil.rmtree, self.workdir, True)
-        super().setUp()
-
-    def save(self, text):
-        """Replaces the file whole, as an editor's atomic save, two seconds later than the last one:
-        the next look sees a new write time whatever the file system's clock resolution."""
-        self.mtime += 2
-        temporary = self.shader.with_name("color.hlsl.tmp")
-        temporary.write_text(text)
-        os.utime(temporary, (self.mtime, self.mtime))
-        os.replace(temporary, self.shader)
-
+class LiveShaderTest(ShaderEditingTestCase):
     def save_in_place(self, text):
         """Rewrites the file itself, as an editor that writes over it; two seconds later than the last
         save, as save()."""

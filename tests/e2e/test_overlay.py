@@ -1,12 +1,10 @@
 """The F1 overlay under Wine: shown over the demo's first picture and hidden again, and the live
 shader's compiler message on it from a broken save to the next good one (in a private copy of the
 program and shader, as test_live_shader does)."""
-import os
-import shutil
 import time
 import unittest
 
-from harness import BUILD, GOLDEN, EngineTestCase, compare_with_golden, copy_program, pixels, wait_until
+from harness import GOLDEN, ShaderEditingTestCase, compare_with_golden, pixels, wait_until
 
 GOLDEN_START = "start-720x480.png"
 GOLDEN_RESIZED = "resized-800x600.png"
@@ -49,14 +47,8 @@ def error_text_pixels(image, tolerance=3):
     return count
 
 
-class OverlayTest(EngineTestCase):
+class OverlayTest(ShaderEditingTestCase):
     def setUp(self):
-        self.workdir = copy_program(BUILD)
-        self.shader = self.workdir / "color.hlsl"
-        self.original = self.shader.read_text()
-        self.mtime = self.shader.stat().st_mtime
-        # Registered before the engine's own clean-ups, so it runs once the program has stopped.
-        self.addCleanup(shutil.rmtree, self.workdir, True)
         super().setUp()
         self.display.tool("xdotool", "windowactivate", "--sync", self.engine.window, check=False)
         self.display.tool("xdotool", "windowfocus", "--sync", self.engine.window)
@@ -69,14 +61,6 @@ class OverlayTest(EngineTestCase):
         time.sleep(0.3)
         self.display.tool("xdotool", "keyup", "F1")
         self.engine.wait_frames(5)
-
-    def save(self, text):
-        """An editor's atomic save, two seconds later than the last one (see test_live_shader)."""
-        self.mtime += 2
-        temporary = self.shader.with_name("color.hlsl.tmp")
-        temporary.write_text(text)
-        os.utime(temporary, (self.mtime, self.mtime))
-        os.replace(temporary, self.shader)
 
     def shot(self):
         return pixels(self.engine.capture())

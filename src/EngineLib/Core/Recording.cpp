@@ -269,24 +269,24 @@ bool Reader::Open(const std::vector<uint8_t>& bytes, std::string& error)
     if (!ReadHeader(error))
         return false;
     // The whole file is checked now: a replay never stops half-way on a bad byte.
-    m_Position = m_BlockEnd = m_FirstBlock;
-    m_BlockFramesLeft = 0;
-    m_AtEnd = false;
-    m_FramesRead = 0;
-    m_Previous = FrameInputs{};
-    m_Previous.counter = m_Header.startCounter;
+    Rewind();
     FrameInputs frame;
     while (ReadFrame(frame, error))
         ++m_Frames;
     if (!error.empty())
         return false;
+    Rewind();
+    return true;
+}
+
+void Reader::Rewind()
+{
     m_Position = m_BlockEnd = m_FirstBlock;
     m_BlockFramesLeft = 0;
     m_AtEnd = false;
     m_FramesRead = 0;
     m_Previous = FrameInputs{};
     m_Previous.counter = m_Header.startCounter;
-    return true;
 }
 
 bool Reader::Next(FrameInputs& frame)

@@ -101,6 +101,8 @@ private:
     // (error empty) or on a fault (error set).
     bool ReadFrame(FrameInputs& frame, std::string& error);
     bool EnterBlock(std::string& error);
+    // Back to the first frame.
+    void Rewind();
 
     const std::vector<uint8_t>* m_Bytes = nullptr;
     Header m_Header;
