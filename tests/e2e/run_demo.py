@@ -27,6 +27,15 @@ def say(text):
     print(f"run.sh: {text}", flush=True)
 
 
+def report_results(log):
+    """The lines a run asked for with its options (--frames, --record, --replay) are shown too."""
+    lines = log.read_bytes().decode("latin-1").splitlines() if log.exists() else []
+    for start in ("Frames: ", "World digest: "):
+        found = [line for line in lines if line.startswith(start)]
+        if found:
+            say(found[-1].rstrip("\r"))
+
+
 def report_exit(code, log):
     if code == 0:
         return
@@ -108,8 +117,33 @@ def relay(proc, kept):
             return
 
 
+def program_args(args):
+    """The options for the program, with the files of --record= and --replay= made absolute: the
+    program runs in the build folder, the user named them from where run.sh was typed."""
+    resolved = []
+    for arg in args:
+        for option in ("--record=", "--replay="):
+            if arg.startswith(option) and len(arg) > len(option):
+                arg = option + os.path.abspath(arg[len(option):])
+        resolved.append(arg)
+    return resolved
+
+
+def level(args):
+    chosen = os.environ.get("ENGINE_LOG_LEVEL") or "debug"
+    for arg in args:
+        if arg.startswith("--log-level="):
+            chosen = arg[len("--log-level="):]
+    return chosen
+
+
+def ends_by_itself(args):
+    return any(arg.startswith(("--frames=", "--replay=")) for arg in args)
+
+
 def main():
     build_dir = Path(sys.argv[1] if len(sys.argv) > 1 else "build/mingw").resolve()
+    args = program_args(sys.argv[2:])
     log = build_dir / "engine.log"
     prefix.setup(build_dir)
     try:
@@ -117,22 +151,36 @@ def main():
         say(f"the program's output goes to {shown(log)}, {limit / (1 << 20):g} MB at most with {shown(log)}.1 "
             f"(follow it with: tail -F {shown(log)})")
         if os.environ.get("DISPLAY"):
-            proc = subprocess.Popen(["wine", str(build_dir / "Engine.exe"), *sys.argv[2:]], cwd=build_dir,
+            proc = subprocess.Popen(["wine", str(build_dir / "Engine.exe"), *args], cwd=build_dir,
                                     env=wine_env(build_dir), stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
             with BoundedLog(log, limit) as kept:
                 relay(proc, kept)
             code = proc.wait()
+            report_results(log)
             report_exit(code, log)
             return code
         shot = build_dir / "demo-screenshot.png"
-        with Display() as display, Engine(display, build_dir, log=log, args=sys.argv[2:]) as engine:
-            engine.wait_window()
-            engine.wait_frames(30)
-            time.sleep(2)
-            engine.capture(shot)
-            engine.close()
-            code = engine.wait_exit(15)
-        say(f"no display: ran the demo under Xvfb; screenshot saved to {shown(shot)}")
+        shot.unlink(missing_ok=True)
+        with Display() as display, Engine(display, build_dir, log=log, args=args) as engine:
+            try:
+                engine.wait_window()
+                # The frames are counted from their trace lines, which a higher log level leaves out.
+                if level(args) == "debug":
+                    engine.wait_frames(30)
+                else:
+                    time.sleep(3)
+                time.sleep(2)
+                engine.capture(shot)
+                if not ends_by_itself(args):
+                    engine.close()
+            except (HarnessError, subprocess.TimeoutExpired):
+                # A run that ends by itself (--frames, --replay) may be gone before the screenshot.
+                if engine.proc.poll() is None:
+                    raise
+            code = engine.wait_exit(600 if ends_by_itself(args) else 60)
+        say("no display: ran the demo under Xvfb; " +
+            (f"screenshot saved to {shown(shot)}" if shot.exists() else "it ended before the screenshot"))
+        report_results(log)
         report_exit(code, log)
         return code
     except HarnessError as error:
