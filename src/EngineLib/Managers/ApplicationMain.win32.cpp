@@ -21,14 +21,6 @@
 
 namespace
 {
-std::string Narrow(const std::wstring& text)
-{
-    int size = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 1, '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, buffer.data(), size, nullptr, nullptr);
-    return buffer.data();
-}
-
 std::string ToUtf8(const wchar_t* text)
 {
     const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -92,7 +84,7 @@ int RunApplication(StartGameFunction startGame, const wchar_t* windowTitle)
     }
     catch (const DxException& e)
     {
-        return ReportFatal(Narrow(e.ToString()), e.Details);
+        return ReportFatal(d3dUtil::ToNarrowString(e.ToString()), e.Details);
     }
     catch (const std::exception& e)
     {

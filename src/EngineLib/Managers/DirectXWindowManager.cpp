@@ -323,6 +323,7 @@ void DirectXWindowManager::Draw()
         return;
 
     m_Gpu->BeginFrame(m_Viewport, m_ScissorRect);
+    size_t draws = 0;
     for (RenderItem* item : m_RenderItems)
     {
         m_Gpu->BindPipeline();
@@ -341,10 +342,11 @@ void DirectXWindowManager::Draw()
         WriteAddressLine(*item, address);
         WriteDrawLine(*item);
         m_Gpu->DrawItem(*item, address);
+        ++draws;
     }
     // Hidden, the overlay costs this one test.
     if (m_Overlay.IsVisible())
-        DrawOverlay();
+        DrawOverlay(draws);
     m_Gpu->EndFrame();
 
     m_CurrentBackBuffer = (m_CurrentBackBuffer + 1) % SwapChainBufferCount;
@@ -352,15 +354,12 @@ void DirectXWindowManager::Draw()
     WatchShaderFile();
 }
 
-void DirectXWindowManager::DrawOverlay()
+void DirectXWindowManager::DrawOverlay(size_t draws)
 {
     Overlay::Counts counts;
     counts.entities = static_cast<size_t>(GameManager::lastEntityIndex + 1);
     counts.renderItems = m_RenderItems.size();
-    // The items Draw did not skip.
-    counts.draws = static_cast<size_t>(std::count_if(m_RenderItems.begin(), m_RenderItems.end(), [](const RenderItem* item) {
-        return item->ObjectCB != nullptr && item->ObjectCB->Resource() != nullptr;
-    }));
+    counts.draws = draws;
     m_Overlay.Refresh(GameManager::GetInstance()->GetFrameStats(), counts, Log::GetLevel());
     m_Gpu->DrawOverlay(m_Overlay);
 }

@@ -123,8 +123,8 @@ private:
     bool ReloadShaders(bool fileExists);
     void ReportShaderReloadFailure(const std::string& reason);
 
-    // The overlay's figures for this frame, then its drawing.
-    void DrawOverlay();
+    // The overlay's figures for this frame (`draws`: the items drawn), then its drawing.
+    void DrawOverlay(size_t draws);
 
     // Diagnostic lines.
     void WriteIndexLine(LogLevel level, const char* text, uint32_t objCBIndex);
