@@ -28,7 +28,7 @@ function(engine_add_engine_library target platform)
         target_link_libraries(${target} PUBLIC shell32)
         engine_link_imgui(${target})
     else()
-        # Managers/DeviceObjects.h picks the backend's record with it.
+        # Renderer/DeviceObjects.h picks the backend's record with it.
         target_compile_definitions(${target} PUBLIC ZELK_ENGINE_HEADLESS)
     endif()
     engine_apply_warnings(${target})
@@ -52,7 +52,7 @@ endfunction()
 # vcpkg's imgui port with MSVC (found by ZelkEngineThirdParty.cmake), elsewhere the static library
 # ZelkImGui over Debian's imgui 1.86 sources, which scripts/deps.sh fetches into build/deps. Its
 # Direct3D 12 back-end is not used: it binds the font through a descriptor table, which Wine's
-# Direct3D 12 drops on drivers without VK_EXT_descriptor_indexing (Managers/OverlayRenderer.win32.h).
+# Direct3D 12 drops on drivers without VK_EXT_descriptor_indexing (Overlay/OverlayRenderer.win32.h).
 function(engine_link_imgui target)
     if(MSVC)
         target_link_libraries(${target} PRIVATE imgui::imgui)

@@ -1,10 +1,10 @@
 // The demo with extra boxes in view, for frame-rate runs only: ENGINE_BENCH_BOXES=N adds N boxes
 // (ExtraBoxes.h), each an entity with its own render item and constant buffer, as the demo's own.
+#include "App/ApplicationMain.h"
 #include "Core/Entity.h"
 #include "Core/Transform.h"
 #include "ExtraBoxes.h"
 #include "MainScene.h"
-#include "Managers/ApplicationMain.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/GameManager.h"
 #include "SceneScriptTest.h"

@@ -1,6 +1,6 @@
 #include "StartGame.h"
 
-#include "Managers/ApplicationMain.h"
+#include "App/ApplicationMain.h"
 
 #include <windows.h>
 

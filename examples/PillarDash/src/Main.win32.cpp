@@ -1,4 +1,4 @@
-#include "Managers/ApplicationMain.h"
+#include "App/ApplicationMain.h"
 #include "PillarDash.h"
 
 #include <windows.h>

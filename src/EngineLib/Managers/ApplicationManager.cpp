@@ -1,7 +1,7 @@
 #include "Managers/ApplicationManager.h"
 
+#include "App/WindowPlacement.h"
 #include "Core/Report.h"
-#include "Core/WindowPlacement.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/WindowInformation.h"
 #include "Platform/Platform.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/LaunchOptions.h"
+#include "App/LaunchOptions.h"
 #include "Core/Timer.h"
 
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "Core/Log.h"
 #include "DXEncaps/GeometryType.h"
-#include "Managers/Overlay.h"
 #include "Managers/RenderItem.h"
+#include "Overlay/Overlay.h"
 #include "Platform/Platform.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "Core/Console.h"
 #include "Core/Log.h"
-#include "Managers/DeviceObjects.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/GameManager.h"
 #include "Platform/Platform.h"
+#include "Renderer/DeviceObjects.h"
 
 #include <algorithm>
 #include <string>

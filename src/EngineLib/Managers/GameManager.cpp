@@ -6,10 +6,10 @@
 #include "Managers/ApplicationManager.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/InputsManager.h"
-#include "Managers/SessionManager.h"
 #include "Managers/SystemsManager.h"
 #include "Platform/Platform.h"
 #include "Scenes/Scene.h"
+#include "Session/SessionManager.h"
 #include "Systems/ScriptsSystem.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/FrameStats.h"
 #include "Core/Timer.h"
+#include "Overlay/FrameStats.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "Platform/Platform.h"
 
-#include "Platform/InputSource.h"
+#include "Session/InputSource.h"
 
 namespace
 {

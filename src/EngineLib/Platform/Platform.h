@@ -35,7 +35,7 @@ class InputSource;
 namespace Platform
 {
 // The reads that drive the world (frame clock, keys, cursor, client position) and the cursor move
-// go through the installed input source (a recorder or a replayer, Platform/InputSource.h), or to
+// go through the installed input source (a recorder or a replayer, Session/InputSource.h), or to
 // the live platform when none is installed.
 int64_t QueryPerformanceCounter();
 int64_t QueryPerformanceFrequency();
@@ -89,7 +89,7 @@ void WriteStandardStream(StandardStream stream, const char* data, size_t size);
 void OpenConsole();
 
 // Windows, as the system reports them; where to put them is decided in portable code
-// (Core/WindowPlacement).
+// (App/WindowPlacement).
 // The console's window: where another program hosts the console (Windows Terminal), a
 // pseudo-window that is no visible window of this process; null without a console.
 WindowHandle GetConsoleWindow();

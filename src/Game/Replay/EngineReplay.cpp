@@ -1,12 +1,12 @@
+#include "App/LaunchOptions.h"
 #include "Core/Console.h"
 #include "Core/Entity.h"
-#include "Core/LaunchOptions.h"
 #include "Managers/ApplicationManager.h"
 #include "Managers/DirectXWindowEventsManager.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/GameManager.h"
-#include "Managers/SessionManager.h"
 #include "Scenes/Scene.h"
+#include "Session/SessionManager.h"
 #include "StartGame.h"
 
 #include <cstdio>

@@ -1,11 +1,11 @@
+#include "App/LaunchOptions.h"
+#include "common/HeadlessWindowFixture.h"
 #include "Core/Console.h"
 #include "Core/Entity.h"
-#include "Core/LaunchOptions.h"
 #include "Core/Log.h"
 #include "Core/Transform.h"
 #include "Managers/InputsManager.h"
 #include "Platform/HeadlessPlatform.h"
-#include "common/HeadlessWindowFixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>

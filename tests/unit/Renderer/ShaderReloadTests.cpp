@@ -3,10 +3,10 @@
 #include "Core/Console.h"
 #include "Core/Entity.h"
 #include "Core/Transform.h"
-#include "Managers/DeviceObjects.h"
 #include "Managers/DirectXWindowManager.h"
-#include "Managers/Overlay.h"
+#include "Overlay/Overlay.h"
 #include "Platform/HeadlessPlatform.h"
+#include "Renderer/DeviceObjects.h"
 
 #include <gtest/gtest.h>
 #include <memory>

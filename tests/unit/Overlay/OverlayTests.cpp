@@ -2,15 +2,15 @@
 
 #include "Core/Console.h"
 #include "Core/Entity.h"
-#include "Core/FrameStats.h"
 #include "Core/Log.h"
-#include "Managers/DeviceObjects.h"
+#include "DirectXFiles/UploadBuffer.h"
 #include "Managers/GameManager.h"
 #include "Managers/InputsManager.h"
-#include "Managers/Overlay.h"
-#include "DirectXFiles/UploadBuffer.h"
 #include "Managers/RenderItem.h"
+#include "Overlay/FrameStats.h"
+#include "Overlay/Overlay.h"
 #include "Platform/HeadlessPlatform.h"
+#include "Renderer/DeviceObjects.h"
 
 #include <gtest/gtest.h>
 #include <memory>

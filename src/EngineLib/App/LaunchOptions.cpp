@@ -1,4 +1,4 @@
-#include "Core/LaunchOptions.h"
+#include "App/LaunchOptions.h"
 
 #include <string_view>
 

@@ -1,11 +1,11 @@
-#include "Managers/ApplicationMain.h"
+#include "App/ApplicationMain.h"
 
+#include "App/LaunchOptions.h"
 #include "Core/Console.h"
-#include "Core/LaunchOptions.h"
 #include "DirectXFiles/d3dUtil.h"
 #include "Managers/ApplicationManager.h"
-#include "Managers/SessionManager.h"
 #include "Platform/Platform.h"
+#include "Session/SessionManager.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -1,4 +1,4 @@
-#include "Managers/OverlayGeometry.h"
+#include "Overlay/OverlayGeometry.h"
 
 #include <algorithm>
 #include <cmath>

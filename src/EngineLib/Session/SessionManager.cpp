@@ -1,15 +1,15 @@
-#include "Managers/SessionManager.h"
+#include "Session/SessionManager.h"
 
 #include "Core/Console.h"
-#include "Core/Recording.h"
 #include "Core/Report.h"
 #include "Managers/DirectXWindowEventsManager.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/WindowInformation.h"
 #include "Managers/WindowMessages.h"
-#include "Managers/WorldDigest.h"
-#include "Platform/InputSource.h"
 #include "Platform/Platform.h"
+#include "Session/InputSource.h"
+#include "Session/Recording.h"
+#include "Session/WorldDigest.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Managers/OverlayRenderer.win32.h"
+#include "Overlay/OverlayRenderer.win32.h"
 
 #include <imgui.h>
 

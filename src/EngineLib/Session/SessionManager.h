@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/LaunchOptions.h"
+#include "App/LaunchOptions.h"
 
 #include <cstdint>
 #include <memory>

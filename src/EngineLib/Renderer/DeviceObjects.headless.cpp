@@ -1,4 +1,4 @@
-#include "Managers/DeviceObjects.h"
+#include "Renderer/DeviceObjects.h"
 
 #include "DirectXFiles/d3dUtil.h"
 #include "Managers/RenderItem.h"

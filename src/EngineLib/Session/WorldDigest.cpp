@@ -1,4 +1,4 @@
-#include "Managers/WorldDigest.h"
+#include "Session/WorldDigest.h"
 
 #include "Components/CameraComponent.h"
 #include "Components/HealthComponent.h"

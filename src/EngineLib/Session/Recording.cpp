@@ -1,4 +1,4 @@
-#include "Core/Recording.h"
+#include "Session/Recording.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Core/FrameStats.h"
+#include "Overlay/FrameStats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Managers/Overlay.h"
+#include "Overlay/Overlay.h"
 
-#include "Core/FrameStats.h"
 #include "Core/Log.h"
+#include "Overlay/FrameStats.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,9 +10,9 @@
 // (DeviceObjects.headless.h). Neither names a Direct3D header, so the shared sequences compile
 // the same on both sides.
 #if defined(ZELK_ENGINE_HEADLESS)
-#include "Managers/DeviceObjects.headless.h"
+#include "Renderer/DeviceObjects.headless.h"
 #else
-#include "Managers/DeviceObjects.win32.h"
+#include "Renderer/DeviceObjects.win32.h"
 #endif
 
 class Overlay;

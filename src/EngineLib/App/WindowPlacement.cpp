@@ -1,4 +1,4 @@
-#include "Core/WindowPlacement.h"
+#include "App/WindowPlacement.h"
 
 #include <algorithm>
 

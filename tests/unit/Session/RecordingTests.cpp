@@ -1,5 +1,5 @@
-#include "Core/Recording.h"
 #include "Platform/Platform.h"
+#include "Session/Recording.h"
 
 #include <climits>
 #include <cstdint>

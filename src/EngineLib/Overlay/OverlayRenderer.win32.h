@@ -3,7 +3,7 @@
 // Direct3D 12 backend only.
 
 #include "DirectXFiles/d3dUtil.win32.h"
-#include "Managers/OverlayGeometry.h"
+#include "Overlay/OverlayGeometry.h"
 
 #include <cstdint>
 #include <vector>

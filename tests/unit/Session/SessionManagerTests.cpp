@@ -1,8 +1,7 @@
+#include "App/LaunchOptions.h"
 #include "Core/Console.h"
 #include "Core/Entity.h"
-#include "Core/LaunchOptions.h"
 #include "Core/Log.h"
-#include "Core/Recording.h"
 #include "Core/Report.h"
 #include "MainScene.h"
 #include "Managers/ApplicationManager.h"
@@ -10,11 +9,12 @@
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/GameManager.h"
 #include "Managers/Key.h"
-#include "Managers/SessionManager.h"
 #include "Managers/WindowInformation.h"
 #include "Managers/WindowMessages.h"
 #include "Platform/HeadlessPlatform.h"
 #include "SceneScriptTest.h"
+#include "Session/Recording.h"
+#include "Session/SessionManager.h"
 
 #include <cstdio>
 #include <functional>
