@@ -32,11 +32,9 @@ protected:
 
     void TearDown() override
     {
-        // Scripts are not the engine's: the scene script and those the test made die after the
+        // Shutdown ends the scene and its script; the scripts the test made die after the
         // entities that call them.
-        Script* sceneScript = game->GetScene() != nullptr ? game->GetScene()->GetScript() : nullptr;
         game->Shutdown();
-        delete sceneScript;
         ownedScripts.clear();
         Console::SetCapture(false);
     }

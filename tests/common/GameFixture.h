@@ -8,8 +8,8 @@
 #include "common/HeadlessWindowFixture.h"
 
 // A headless window and renderer plus an initialised game manager, driven frame by frame as the
-// main loop drives it. The game's first scene is created by the test (Start), everything is torn
-// down after: the last scene's script too, which the game manager leaves to its creator.
+// main loop drives it. The game's first scene is created by the test (Start); Shutdown tears
+// everything down after, the last scene's script with it.
 class GameFixture : public HeadlessWindowFixture
 {
 protected:
@@ -25,9 +25,7 @@ protected:
 
     void TearDown() override
     {
-        Script* sceneScript = game->GetScene() != nullptr ? game->GetScene()->GetScript() : nullptr;
         game->Shutdown();
-        delete sceneScript;
         HeadlessWindowFixture::TearDown();
     }
 

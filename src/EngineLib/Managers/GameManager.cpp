@@ -124,11 +124,12 @@ void GameManager::Run()
     m_Timer.Reset();
     m_FrameStats.Reset();
     m_SystemsManager->StartSystems(m_Entities);
-    bool quit = false;
     bool closing = false;
-    while (!quit)
+    while (true)
     {
-        quit = Platform::DrainMessages();
+        // The quit message comes after the window is destroyed: nothing is left to draw into.
+        if (Platform::DrainMessages())
+            break;
         if (!session->BeginFrame())
         {
             // A replay past its last frame: the world stays as recorded while the window closes.
@@ -368,7 +369,8 @@ void GameManager::DestroyAllEntities()
 void GameManager::Shutdown()
 {
     m_PendingSceneChange = nullptr;
-    DestroyAllEntities();
+    // The last scene ends as a scene change ends one: its script's OnDestroy, then both go.
+    UnloadScene();
     SystemsManager* systems = SystemsManager::GetInstance();
     entityArraySize = 512;
     Uninit();

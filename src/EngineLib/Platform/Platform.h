@@ -86,6 +86,8 @@ void WriteStandardStream(StandardStream stream, const char* data, size_t size);
 
 // Allocates a console and attaches standard output and input to it, except a stream that is
 // already redirected to a file or a pipe, which keeps its target so its lines can be captured.
+// Standard error goes to the console only when it had no target at all (a program started from
+// Explorer or a debugger).
 void OpenConsole();
 
 // Windows, as the system reports them; where to put them is decided in portable code

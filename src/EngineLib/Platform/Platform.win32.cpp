@@ -190,15 +190,33 @@ static bool IsRedirected(DWORD stdHandle)
     return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
 }
 
+// Whether the C runtime's stream reaches anything: a GUI program started from Explorer or a
+// debugger gets no standard handles, and its streams write nowhere.
+static bool HasTarget(FILE* stream)
+{
+    const int descriptor = _fileno(stream);
+    if (descriptor < 0)
+        return false;
+    const intptr_t raw = _get_osfhandle(descriptor);
+    if (raw == 0 || raw == -1 || raw == -2)
+        return false;
+    return ::GetFileType(reinterpret_cast<HANDLE>(raw)) != FILE_TYPE_UNKNOWN;
+}
+
 void OpenConsole()
 {
     const bool keepOutput = IsRedirected(STD_OUTPUT_HANDLE);
     const bool keepInput = IsRedirected(STD_INPUT_HANDLE);
+    // Errors, warnings and the shader compiler's messages go to standard error: with no target
+    // they would be lost, so they go to the console; a stream the launcher gave is kept.
+    const bool keepError = HasTarget(stderr);
     ::AllocConsole();
     if (!keepOutput)
         std::freopen("CONOUT$", "w", stdout);
     if (!keepInput)
         std::freopen("CONIN$", "r", stdin);
+    if (!keepError)
+        std::freopen("CONOUT$", "w", stderr);
 }
 
 WindowHandle GetConsoleWindow()

@@ -22,12 +22,10 @@ namespace
 void TearDown(ApplicationManager* app)
 {
     GameManager* game = GameManager::GetInstance();
-    Script* sceneScript = game->GetScene() != nullptr ? game->GetScene()->GetScript() : nullptr;
     // The player's script was made by the demo with a plain new: it is the demo's to delete.
     Entity* player = GameManager::lastEntityIndex >= 0 ? game->GetEntities()[0] : nullptr;
     Script* playerScript = player != nullptr ? player->script : nullptr;
     game->Shutdown();
-    delete sceneScript;
     delete playerScript;
     DirectXWindowManager::GetInstance()->Uninit();
     DirectXWindowEventsManager::GetInstance()->Uninit();

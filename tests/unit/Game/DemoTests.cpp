@@ -39,10 +39,8 @@ protected:
 
     void TearDown() override
     {
-        Script* sceneScript = scene->GetScript();
         Script* playerScript = game->GetEntities()[0] != nullptr ? game->GetEntities()[0]->script : nullptr;
         game->Shutdown();
-        delete sceneScript;
         delete playerScript;
         HeadlessWindowFixture::TearDown();
     }

@@ -155,6 +155,18 @@ TEST_F(SceneChangeTest, OldWorldGoesAtTheFrameBoundaryThenTheNewSceneStarts)
     EXPECT_EQ(camera->targetEntity, game->GetEntities()[0]);
 }
 
+TEST_F(SceneChangeTest, ShutdownEndsTheLastSceneAsAChangeDoes)
+{
+    Start<LevelScene<1>, LevelScript<1>>();
+    Frames(1);
+    log.calls.clear();
+    game->Shutdown();
+    const std::vector<std::string> expected = {"L1e0.OnDestroy", "L1e1.OnDestroy", "L1.OnDestroy"};
+    EXPECT_EQ(log.calls, expected);
+    EXPECT_EQ(g_ScenesAlive, 0);
+    EXPECT_EQ(g_SceneScriptsAlive, 0) << "the scene script goes with its scene";
+}
+
 TEST_F(SceneChangeTest, CreateSceneReplacesTheSceneItFinds)
 {
     Start<LevelScene<1>, LevelScript<1>>();

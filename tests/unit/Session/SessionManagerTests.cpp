@@ -71,10 +71,8 @@ protected:
         game->Run();
         HeadlessPlatform::Get().onDrainMessages = nullptr;
 
-        Script* sceneScript = game->GetScene()->GetScript();
         Script* playerScript = game->GetEntities()[0]->script;
         game->Shutdown();
-        delete sceneScript;
         delete playerScript;
         DirectXWindowManager* windowManager = DirectXWindowManager::GetInstance();
         if (windowManager->IsMouseLocked())
@@ -164,7 +162,7 @@ void Interfere(int frame)
 TEST_F(SessionTest, ReplayEndsOnTheRecordedWorldWhateverTheLiveInput)
 {
     const std::string recorded = Play(Recording(), PlaySession);
-    EXPECT_TRUE(std::regex_match(recorded, std::regex("World digest: [0-9a-f]{16} after 91 frames\n")))
+    EXPECT_TRUE(std::regex_match(recorded, std::regex("World digest: [0-9a-f]{16} after 90 frames\n")))
         << recorded;
 
     const std::string replayed = Play(Replay(), Interfere);
