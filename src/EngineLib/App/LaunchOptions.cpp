@@ -47,7 +47,7 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args, const cha
         const std::string_view text(arg);
         if (text.substr(0, LogLevelOption.size()) == LogLevelOption)
         {
-            options.logLevel = LogLevel::Debug;
+            // A bad value keeps the level read so far (ENGINE_LOG_LEVEL's, if it was valid).
             ReadLogLevel(text.substr(LogLevelOption.size()), "--log-level", options, problems);
         }
         else if (text.substr(0, FramesOption.size()) == FramesOption)

@@ -96,6 +96,9 @@ intptr_t DirectXWindowEventsManager::ProcessWindowMessages(WindowHandle hwnd, ui
     // During a replay the window record follows the recording, not the window.
     if (m_LiveWindowStateIgnored && (message == WM::Size || message == WM::Move || message == WM::Activate))
         return 0;
+    // A press is kept until the frame reads the keys, however short it was (Platform.h).
+    if (message == WM::KeyDown || message == WM::SysKeyDown)
+        Platform::NoteKeyPressed(static_cast<int>(wParam & 0xFF));
     // Messages can arrive before Init succeeded (or after a failed one): nothing here may then
     // touch the pointers it would have taken.
     switch (message)
@@ -137,6 +140,9 @@ intptr_t DirectXWindowEventsManager::ProcessWindowMessages(WindowHandle hwnd, ui
     case WM::LButtonDown:
     case WM::RButtonDown:
     case WM::MButtonDown:
+        Platform::NoteKeyPressed(static_cast<int>(message == WM::LButtonDown   ? WM::VkLButton
+                                                  : message == WM::RButtonDown ? WM::VkRButton
+                                                                               : WM::VkMButton));
         Platform::SetCapture(m_WindowInformationPtr != nullptr ? m_WindowInformationPtr->hwnd : hwnd);
         return 0;
     case WM::LButtonUp:

@@ -10,6 +10,8 @@ constexpr uint32_t Move = 0x0003;
 constexpr uint32_t Size = 0x0005;
 constexpr uint32_t Activate = 0x0006;
 constexpr uint32_t GetMinMaxInfo = 0x0024;
+constexpr uint32_t KeyDown = 0x0100;
+constexpr uint32_t SysKeyDown = 0x0104;
 constexpr uint32_t MenuChar = 0x0120;
 constexpr uint32_t LButtonDown = 0x0201;
 constexpr uint32_t LButtonUp = 0x0202;
@@ -25,4 +27,10 @@ constexpr uintptr_t SizeRestored = 0;
 constexpr uintptr_t SizeMinimized = 1;
 constexpr uintptr_t SizeMaximized = 2;
 constexpr intptr_t MenuCharClose = 0x10000;
+// Key messages: the virtual-key code is wParam; lParam bit 29 is set while Alt is down.
+constexpr intptr_t KeyAltDown = 1 << 29;
+constexpr uintptr_t VkLButton = 0x01;
+constexpr uintptr_t VkRButton = 0x02;
+constexpr uintptr_t VkMButton = 0x04;
+constexpr uintptr_t VkReturn = 0x0D;
 } // namespace WindowMessage

@@ -2,13 +2,32 @@
 
 #include "Session/InputSource.h"
 
+#include <bitset>
+
 namespace
 {
 InputSource* g_Source = nullptr;
+std::bitset<256> g_KeysPressed;
 } // namespace
 
 namespace Platform
 {
+void NoteKeyPressed(int virtualKey)
+{
+    if (virtualKey >= 0 && virtualKey < 256)
+        g_KeysPressed.set(static_cast<size_t>(virtualKey));
+}
+
+void ForgetKeyPresses()
+{
+    g_KeysPressed.reset();
+}
+
+bool WasKeyPressed(int virtualKey)
+{
+    return virtualKey >= 0 && virtualKey < 256 && g_KeysPressed.test(static_cast<size_t>(virtualKey));
+}
+
 void SetInputSource(InputSource* source)
 {
     g_Source = source;

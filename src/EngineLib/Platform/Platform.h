@@ -48,6 +48,15 @@ bool ClientToScreen(WindowHandle window, Point& point);
 // Null goes back to the live platform. Chosen at start-up, before the first read.
 void SetInputSource(InputSource* source);
 
+// Key and button presses seen as window messages. Keys are read once a frame, so a press and
+// release that both fall between two reads would never reach the game: a key pressed during the
+// last message drain reads as down for that frame (the live reads below include it), and as it
+// really is from the next one. The window's message handler notes the presses; each backend's
+// DrainMessages forgets the previous ones before dispatching.
+void NoteKeyPressed(int virtualKey);
+void ForgetKeyPresses();
+bool WasKeyPressed(int virtualKey);
+
 // The live platform's own reads, one implementation per backend.
 namespace Live
 {

@@ -18,6 +18,7 @@ State& Get()
 void Reset()
 {
     Get() = State{};
+    Platform::ForgetKeyPresses();
 }
 
 void AdvanceSeconds(double seconds)
@@ -46,7 +47,7 @@ int16_t GetAsyncKeyState(int virtualKey)
 {
     if (virtualKey < 0 || virtualKey > 255)
         return 0;
-    return Get().keyDown[virtualKey] ? static_cast<int16_t>(0x8000) : 0;
+    return Get().keyDown[virtualKey] || WasKeyPressed(virtualKey) ? static_cast<int16_t>(0x8000) : 0;
 }
 
 bool GetCursorPos(Point& position)
@@ -79,6 +80,7 @@ int ShowCursor(bool show)
 
 bool DrainMessages()
 {
+    ForgetKeyPresses();
     if (Get().onDrainMessages)
         Get().onDrainMessages();
     bool quit = Get().quitPending;

@@ -37,7 +37,8 @@ int64_t QueryPerformanceFrequency()
 
 int16_t GetAsyncKeyState(int virtualKey)
 {
-    return static_cast<int16_t>(::GetAsyncKeyState(virtualKey));
+    const int16_t state = static_cast<int16_t>(::GetAsyncKeyState(virtualKey));
+    return WasKeyPressed(virtualKey) ? static_cast<int16_t>(state | 0x8000) : state;
 }
 
 bool GetCursorPos(Point& position)
@@ -70,6 +71,7 @@ int ShowCursor(bool show)
 bool DrainMessages()
 {
     bool quit = false;
+    ForgetKeyPresses();
     MSG msg{};
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
     {

@@ -1,6 +1,7 @@
 #include "common/HeadlessWindowFixture.h"
 
 #include "Core/Console.h"
+#include "Managers/DirectXWindowEventsManager.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/InputsManager.h"
 #include "Managers/WindowInformation.h"
@@ -74,6 +75,46 @@ TEST_F(InputsManagerTest, KeyHeldAcrossFrames)
     EXPECT_FALSE(inputs->IsKeyDown(Key::Z));
     EXPECT_EQ(Poll(), Calls{});
     EXPECT_EQ(inputs->GetKeyState(Key::Z), KeyState::None);
+}
+
+// A press and release that both fall between two frames (a quick tap, or a slow frame) still reach
+// the game: pressed in one frame, released in the next.
+TEST_F(InputsManagerTest, ATapBetweenTwoFramesIsPressedThenReleased)
+{
+    namespace WM = WindowMessage;
+    struct Case
+    {
+        Key key;
+        uint32_t down;
+        uint32_t up;
+    };
+    const Case cases[] = {
+        {Key::F1, WM::KeyDown, 0x0101},        // key up
+        {Key::Escape, WM::SysKeyDown, 0x0105}, // with Alt held: system key up
+        {Key::LeftMouseButton, WM::LButtonDown, WM::LButtonUp},
+        {Key::RightMouseButton, WM::RButtonDown, WM::RButtonUp},
+    };
+    DirectXWindowEventsManager* events = DirectXWindowEventsManager::GetInstance();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(Name(c.key));
+        inputs->ClearAllKeyEvents();
+        Record(c.key);
+        const uintptr_t code = static_cast<uintptr_t>(c.key);
+        HeadlessPlatform::Get().onDrainMessages = [&]
+        {
+            events->ProcessWindowMessages(nullptr, c.down, code, 0);
+            events->ProcessWindowMessages(nullptr, c.up, code, 0);
+        };
+        Platform::DrainMessages();
+        EXPECT_EQ(Poll(), (Calls{"pressed " + Name(c.key), "held " + Name(c.key)}));
+        HeadlessPlatform::Get().onDrainMessages = nullptr;
+        Platform::DrainMessages();
+        EXPECT_EQ(Poll(), (Calls{"released " + Name(c.key)}));
+        Platform::DrainMessages();
+        EXPECT_EQ(Poll(), Calls{});
+    }
+    Console::TakeErr();
 }
 
 TEST_F(InputsManagerTest, CallbacksRunInAscendingKeyOrder)

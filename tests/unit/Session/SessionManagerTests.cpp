@@ -214,6 +214,29 @@ TEST_F(SessionTest, ARecordingEndedByAFatalErrorKeepsItsFrames)
     ExpectThreeFrames();
 }
 
+// Taps of Z shorter than a frame (press and release between two drains) move the player, and the
+// replay, which ignores the live keys, ends in the same world.
+TEST_F(SessionTest, TapsBetweenFramesReachTheWorldAndReplayExactly)
+{
+    const auto play = [](bool tap)
+    {
+        return [tap](int frame)
+        {
+            HeadlessPlatform::Get().counter += 16000;
+            if (tap && frame % 5 == 3)
+            {
+                SendLive(WM::KeyDown, static_cast<uintptr_t>(Zelk::Key::Z), 0);
+                SendLive(0x0101, static_cast<uintptr_t>(Zelk::Key::Z), 0); // key up
+            }
+            if (frame == 30)
+                HeadlessPlatform::Get().quitPending = true;
+        };
+    };
+    const std::string tapped = Play(Recording(), play(true));
+    EXPECT_EQ(Play(Replay(), Interfere), tapped);
+    EXPECT_NE(Play(Recording(), play(false)), tapped) << "the taps did not reach the world";
+}
+
 TEST_F(SessionTest, AReplayFromAnotherGameIsRefused)
 {
     Play(Recording(),
