@@ -1,5 +1,6 @@
 #include "Overlay/FrameStats.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -23,6 +24,44 @@ void FrameStats::AddFrame(double seconds)
     m_TotalSeconds += seconds;
     m_HistoryMs[m_HistoryNext] = static_cast<float>(ms);
     m_HistoryNext = (m_HistoryNext + 1) % HistorySize;
+    m_RecentMs[m_RecentNext] = static_cast<float>(ms);
+    m_RecentNext = (m_RecentNext + 1) % RecentCapacity;
+}
+
+size_t FrameStats::RecentCount(double& totalMs) const
+{
+    const size_t available = m_Frames < RecentCapacity ? static_cast<size_t>(m_Frames) : RecentCapacity;
+    totalMs = 0.0;
+    size_t count = 0;
+    while (count < available && (count == 0 || totalMs < RecentSeconds * 1000.0))
+    {
+        totalMs += m_RecentMs[(m_RecentNext + RecentCapacity - 1 - count) % RecentCapacity];
+        ++count;
+    }
+    return count;
+}
+
+double FrameStats::RecentFps() const
+{
+    double totalMs = 0.0;
+    const size_t count = RecentCount(totalMs);
+    return totalMs > 0.0 ? static_cast<double>(count) * 1000.0 / totalMs : 0.0;
+}
+
+double FrameStats::RecentPercentileMs(double percent) const
+{
+    double totalMs = 0.0;
+    const size_t count = RecentCount(totalMs);
+    if (count == 0)
+        return 0.0;
+    for (size_t i = 0; i < count; ++i)
+        m_Scratch[i] = m_RecentMs[(m_RecentNext + RecentCapacity - 1 - i) % RecentCapacity];
+    // Nearest rank, as over the whole run.
+    double rank = std::ceil(percent / 100.0 * static_cast<double>(count));
+    const size_t index = rank < 1.0 ? 0 : std::min(count, static_cast<size_t>(rank)) - 1;
+    std::nth_element(m_Scratch.begin(), m_Scratch.begin() + static_cast<std::ptrdiff_t>(index),
+                     m_Scratch.begin() + static_cast<std::ptrdiff_t>(count));
+    return m_Scratch[index];
 }
 
 double FrameStats::MeanFps() const

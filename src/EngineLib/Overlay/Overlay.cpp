@@ -29,10 +29,10 @@ void Overlay::Refresh(const FrameStats& stats, const Counts& counts, LogLevel le
     // A fixed buffer: a frame of the visible overlay formats its text without allocating.
     const int length = std::snprintf(
         text, sizeof(text),
-        "%.0f fps, last frame %.2f ms, 99%% under %.2f ms\n"
+        "%.0f fps, last frame %.2f ms, 99%% under %.2f ms in the last 2 s\n"
         "entities %zu, render items %zu, draws %zu\n"
         "log level %s",
-        stats.MeanFps(), static_cast<double>(stats.HistoryMs()[last]), stats.PercentileMs(99.0), counts.entities,
-        counts.renderItems, counts.draws, Log::LevelName(level));
+        stats.RecentFps(), static_cast<double>(stats.HistoryMs()[last]), stats.RecentPercentileMs(99.0),
+        counts.entities, counts.renderItems, counts.draws, Log::LevelName(level));
     m_StatsText.assign(text, std::min(length > 0 ? static_cast<size_t>(length) : 0, sizeof(text) - 1));
 }

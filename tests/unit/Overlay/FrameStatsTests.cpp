@@ -23,6 +23,27 @@ TEST(FrameStatsTest, PercentilesAndMeanOfARun)
         EXPECT_NEAR(stats.PercentileMs(c.percent), c.ms, c.ms * 0.01) << c.percent;
 }
 
+// Five smooth seconds then one slow one: the whole run hides the slowdown, the last two seconds
+// show it.
+TEST(FrameStatsTest, RecentFiguresCoverTheLastTwoSeconds)
+{
+    FrameStats stats;
+    for (int i = 0; i < 500; ++i)
+        stats.AddFrame(0.010);
+    for (int i = 0; i < 10; ++i)
+        stats.AddFrame(0.100);
+    EXPECT_NEAR(stats.MeanFps(), 85.0, 0.01);
+    EXPECT_NEAR(stats.RecentFps(), 55.0, 0.01) << "100 frames of 10 ms and 10 of 100 ms";
+    EXPECT_NEAR(stats.RecentPercentileMs(99.0), 100.0, 0.001);
+    EXPECT_NEAR(stats.RecentPercentileMs(50.0), 10.0, 0.001);
+
+    FrameStats one;
+    one.AddFrame(3.0);
+    EXPECT_NEAR(one.RecentFps(), 1.0 / 3.0, 1e-9) << "a frame longer than the window still counts";
+    EXPECT_EQ(FrameStats().RecentFps(), 0.0);
+    EXPECT_EQ(FrameStats().RecentPercentileMs(99.0), 0.0);
+}
+
 TEST(FrameStatsTest, OddFrameTimesStayInRange)
 {
     FrameStats stats;
