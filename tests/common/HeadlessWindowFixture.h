@@ -20,6 +20,7 @@ protected:
         windowManager = DirectXWindowManager::GetInstance();
         windowManager->Uninit();
         Console::SetCapture(true);
+        windowManager->SetWindowSettings(WindowSettings());
         ASSERT_TRUE(windowManager->Init(720, 480, L"Engine"));
     }
 

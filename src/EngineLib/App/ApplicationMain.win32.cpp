@@ -68,12 +68,13 @@ int ReportFatal(const std::string& text, const std::string& details = std::strin
 }
 } // namespace
 
-int RunApplication(StartGameFunction startGame, const wchar_t* windowTitle)
+int RunApplication(StartGameFunction startGame, const wchar_t* windowTitle, const WindowSettings& window)
 {
     try
     {
         ApplicationManager* app = ApplicationManager::GetInstance();
         app->SetWindowTitle(windowTitle);
+        app->SetWindowSettings(window);
         ApplyLaunchOptions(app);
         std::string error;
         if (!SessionManager::GetInstance()->Open(app->GetLaunchOptions(), ToUtf8(windowTitle), error))

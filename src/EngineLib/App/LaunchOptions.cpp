@@ -8,6 +8,10 @@ constexpr std::string_view LogLevelOption = "--log-level=";
 constexpr std::string_view FramesOption = "--frames=";
 constexpr std::string_view RecordOption = "--record=";
 constexpr std::string_view ReplayOption = "--replay=";
+constexpr std::string_view SizeOption = "--size=";
+// The window's minimum tracking size, and a bound far above any monitor.
+constexpr uint64_t MinClientSize = 200;
+constexpr uint64_t MaxClientSize = 16384;
 
 void ReadLogLevel(std::string_view value, const std::string& origin, LaunchOptions& options,
                   std::vector<std::string>& problems)
@@ -16,6 +20,44 @@ void ReadLogLevel(std::string_view value, const std::string& origin, LaunchOptio
         problems.push_back("Unknown log level \"" + std::string(value) + "\" in " + origin +
                            " (valid: debug, info, warning, error); using " +
                            Log::LevelName(options.logLevel) + ".");
+}
+
+bool ReadCount(std::string_view value, uint64_t& count);
+
+// WIDTHxHEIGHT, each within the window's limits.
+bool ReadSize(std::string_view value, LaunchOptions& options)
+{
+    const size_t x = value.find('x');
+    uint64_t width = 0;
+    uint64_t height = 0;
+    if (x == std::string_view::npos || !ReadCount(value.substr(0, x), width) ||
+        !ReadCount(value.substr(x + 1), height) || width < MinClientSize || width > MaxClientSize ||
+        height < MinClientSize || height > MaxClientSize)
+        return false;
+    options.width = static_cast<uint16_t>(width);
+    options.height = static_cast<uint16_t>(height);
+    return true;
+}
+
+// `--name=on|off`, or the bare `--name` when `bare` is allowed (it means on). False when the
+// argument is not this option at all; `problems` gets a line when it is, with a bad value.
+bool ReadSwitch(std::string_view arg, std::string_view name, bool bare, std::optional<bool>& value,
+                std::vector<std::string>& problems)
+{
+    if (arg.substr(0, name.size()) != name)
+        return false;
+    const std::string_view rest = arg.substr(name.size());
+    if (rest.empty() && bare)
+        value = true;
+    else if (rest == "=on")
+        value = true;
+    else if (rest == "=off")
+        value = false;
+    else if (rest.empty() || rest[0] == '=')
+        problems.push_back("Invalid value in \"" + std::string(arg) + "\" (expected on or off); ignored.");
+    else
+        return false;
+    return true;
 }
 
 bool ReadCount(std::string_view value, uint64_t& count)
@@ -68,7 +110,16 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args, const cha
             if (options.replayPath.empty())
                 problems.push_back("--replay= needs a file name; playing live.");
         }
-        else
+        else if (text.substr(0, SizeOption.size()) == SizeOption)
+        {
+            if (!ReadSize(text.substr(SizeOption.size()), options))
+                problems.push_back("Invalid window size in \"" + arg + "\" (expected WIDTHxHEIGHT, each from " +
+                                   std::to_string(MinClientSize) + " to " + std::to_string(MaxClientSize) +
+                                   "); using the game's.");
+        }
+        else if (!ReadSwitch(text, "--resizable", false, options.resizable, problems) &&
+                 !ReadSwitch(text, "--vsync", false, options.vsync, problems) &&
+                 !ReadSwitch(text, "--fullscreen", true, options.fullscreen, problems))
         {
             problems.push_back("Unknown option \"" + arg + "\" ignored.");
         }
@@ -80,4 +131,17 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args, const cha
         options.replayPath.clear();
     }
     return options;
+}
+
+WindowSettings LaunchOptions::WindowFor(WindowSettings game) const
+{
+    if (width && height)
+    {
+        game.width = *width;
+        game.height = *height;
+    }
+    game.resizable = resizable.value_or(game.resizable);
+    game.vsync = vsync.value_or(game.vsync);
+    game.fullscreen = fullscreen.value_or(game.fullscreen);
+    return game;
 }

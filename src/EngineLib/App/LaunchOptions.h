@@ -1,8 +1,10 @@
 #pragma once
 
+#include "App/WindowSettings.h"
 #include "Core/Log.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,18 @@ struct LaunchOptions
     std::string recordPath;
     // Play this recording instead of the live keys, mouse, clock and window state.
     std::string replayPath;
+    // The player's window options; each one given replaces the game's setting.
+    std::optional<uint16_t> width;
+    std::optional<uint16_t> height;
+    std::optional<bool> resizable;
+    std::optional<bool> vsync;
+    std::optional<bool> fullscreen;
+
+    WindowSettings WindowFor(WindowSettings game) const;
 };
 
-// Reads `--log-level=LEVEL`, `--frames=N`, `--record=FILE` and `--replay=FILE` from the arguments (program
+// Reads `--log-level=LEVEL`, `--frames=N`, `--record=FILE`, `--replay=FILE`, `--size=WIDTHxHEIGHT`,
+// `--resizable=on|off`, `--vsync=on|off` and `--fullscreen[=on|off]` from the arguments (program
 // name excluded) and the ENGINE_LOG_LEVEL value (null when unset; the command line wins). Each problem is one
 // line in `problems`; the option it concerns keeps its default and the program goes on.
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args, const char* logLevelVariable,

@@ -27,7 +27,9 @@ bool ApplicationManager::Init()
         m_WindowManager = nullptr;
         return false;
     }
-    m_WindowManager->Init(720, 480, m_WindowTitle.c_str());
+    const WindowSettings window = m_LaunchOptions.WindowFor(m_WindowSettings);
+    m_WindowManager->SetWindowSettings(window);
+    m_WindowManager->Init(window.width, window.height, m_WindowTitle.c_str());
     m_IsInitialized = true;
     return true;
 }

@@ -22,6 +22,8 @@ public:
     bool* GetPausedFlag() { return &m_IsPaused; }
     // The main window's title, taken by Init ("Engine" unless a game sets its own first).
     void SetWindowTitle(const std::wstring& title) { m_WindowTitle = title; }
+    // The game's window settings, taken by Init; the launch options given then override them.
+    void SetWindowSettings(const WindowSettings& settings) { m_WindowSettings = settings; }
     // The command line's and environment's choices; applies the log level at once.
     void SetLaunchOptions(const LaunchOptions& options);
     const LaunchOptions& GetLaunchOptions() const { return m_LaunchOptions; }
@@ -34,5 +36,6 @@ private:
     Timer m_Timer;
     DirectXWindowManager* m_WindowManager = nullptr;
     std::wstring m_WindowTitle = L"Engine";
+    WindowSettings m_WindowSettings;
     LaunchOptions m_LaunchOptions;
 };

@@ -99,6 +99,13 @@ intptr_t DirectXWindowEventsManager::ProcessWindowMessages(WindowHandle hwnd, ui
     // A press is kept until the frame reads the keys, however short it was (Platform.h).
     if (message == WM::KeyDown || message == WM::SysKeyDown)
         Platform::NoteKeyPressed(static_cast<int>(wParam & 0xFF));
+    // Alt+Enter switches between the window and borderless fullscreen (once per press).
+    if (message == WM::SysKeyDown && wParam == WM::VkReturn && (lParam & WM::KeyAltDown) != 0)
+    {
+        if ((lParam & WM::KeyRepeat) == 0 && m_WindowManager != nullptr)
+            m_WindowManager->SetFullscreen(!m_WindowManager->IsFullscreen());
+        return 0;
+    }
     // Messages can arrive before Init succeeded (or after a failed one): nothing here may then
     // touch the pointers it would have taken.
     switch (message)

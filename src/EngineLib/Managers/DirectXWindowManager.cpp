@@ -171,6 +171,7 @@ void DirectXWindowManager::Uninit()
     DXGeometry::ReleaseCache();
     delete m_Gpu;
     m_Gpu = nullptr;
+    m_IsFullscreen = false;
     m_ShaderCheckInterval = 0;
 
     DirectXWindowEventsManager::ForgetWindowRecord();
@@ -209,6 +210,8 @@ bool DirectXWindowManager::CreateMainWindow(uint16_t width, uint16_t height, con
     window.title = title;
     if (!OpenMainWindow())
         return false;
+    if (m_WindowSettings.fullscreen)
+        SetFullscreen(true);
     // A window shown while another program keeps the foreground is not activated and gets no
     // activation message: its keys are that program's until the user picks the game.
     window.isActive = Platform::IsForegroundWindow(window.hwnd);
@@ -263,6 +266,15 @@ void DirectXWindowManager::OnResize()
     m_ScissorRect = ScissorRect{0, 0, window.width, window.height};
     UpdateProjection();
     m_WindowInformationPtr->UpdateFirstPixelPosition();
+}
+
+void DirectXWindowManager::SetFullscreen(bool fullscreen)
+{
+    if (m_WindowInformationPtr == nullptr || fullscreen == m_IsFullscreen)
+        return;
+    // The size message that follows resizes the buffers as any resize does.
+    if (Platform::SetBorderlessFullscreen(m_WindowInformationPtr->hwnd, fullscreen))
+        m_IsFullscreen = fullscreen;
 }
 
 void DirectXWindowManager::RequestClose()
@@ -347,7 +359,7 @@ void DirectXWindowManager::Draw()
     // Hidden, the overlay costs this one test.
     if (m_Overlay.IsVisible())
         DrawOverlay(draws);
-    m_Gpu->EndFrame();
+    m_Gpu->EndFrame(m_WindowSettings.vsync ? 1u : 0u);
 
     m_CurrentBackBuffer = (m_CurrentBackBuffer + 1) % SwapChainBufferCount;
     FlushCommandQueue();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/WindowSettings.h"
 #include "Core/Log.h"
 #include "DXEncaps/GeometryType.h"
 #include "Managers/RenderItem.h"
@@ -49,6 +50,14 @@ public:
 
     bool Init(uint16_t width, uint16_t height, const wchar_t* title);
     void Uninit();
+
+    // How the next Init makes the window (resizable, fullscreen) and presents (vsync); the size is
+    // Init's.
+    void SetWindowSettings(const WindowSettings& settings) { m_WindowSettings = settings; }
+    const WindowSettings& GetWindowSettings() const { return m_WindowSettings; }
+    // Borderless over the whole monitor, or back to the window as it was (Alt+Enter).
+    void SetFullscreen(bool fullscreen);
+    bool IsFullscreen() const { return m_IsFullscreen; }
 
     bool CreateMainWindow(uint16_t width, uint16_t height, const wchar_t* title);
     void OnResize();
@@ -136,6 +145,8 @@ private:
 
     bool m_IsInitialized = false;
     bool m_IsMouseLocked = false;
+    bool m_IsFullscreen = false;
+    WindowSettings m_WindowSettings;
     void* m_AppInstance = nullptr;
     DXRenderer* m_Renderer = nullptr;
     int32_t m_CbvHeapFactor = 1;

@@ -47,14 +47,17 @@ bool DirectXWindowManager::OpenMainWindow()
         return false;
     }
 
+    // A fixed-size window has no sizing border and no maximise box.
+    const DWORD style = m_WindowSettings.resizable ? WS_OVERLAPPEDWINDOW
+                                                   : WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
     RECT bounds = {0, 0, window.width, window.height};
-    ::AdjustWindowRect(&bounds, WS_OVERLAPPEDWINDOW, FALSE);
+    ::AdjustWindowRect(&bounds, style, FALSE);
     const int outerWidth = bounds.right - bounds.left;
     const int outerHeight = bounds.bottom - bounds.top;
 
     window.hwnd =
-        ::CreateWindowExW(0, L"MainWnd", window.title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                          outerWidth, outerHeight, nullptr, nullptr, instance, nullptr);
+        ::CreateWindowExW(0, L"MainWnd", window.title, style, CW_USEDEFAULT, CW_USEDEFAULT, outerWidth,
+                          outerHeight, nullptr, nullptr, instance, nullptr);
     if (window.hwnd == nullptr)
     {
         ReportWindowFailure(L"CreateWindow Failed.", "CreateWindow Failed.\n");

@@ -29,6 +29,7 @@ constexpr uintptr_t SizeMaximized = 2;
 constexpr intptr_t MenuCharClose = 0x10000;
 // Key messages: the virtual-key code is wParam; lParam bit 29 is set while Alt is down.
 constexpr intptr_t KeyAltDown = 1 << 29;
+constexpr intptr_t KeyRepeat = 1 << 30; // the key was already down
 constexpr uintptr_t VkLButton = 0x01;
 constexpr uintptr_t VkRButton = 0x02;
 constexpr uintptr_t VkMButton = 0x04;

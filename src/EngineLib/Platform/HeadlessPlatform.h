@@ -31,6 +31,7 @@ struct State
     bool quitPending = false; // DrainMessages reports it once
     int closePosted = 0;
     WindowHandle captured = nullptr;
+    bool fullscreen = false;
     int defaultProcedureCalls = 0;
     int32_t minTrackWidth = 0;
     int32_t minTrackHeight = 0;

@@ -76,6 +76,9 @@ bool DrainMessages();
 void PostQuitMessage(int exitCode);
 // Asks the window to close as its close button does (a posted close message).
 void PostCloseMessage(WindowHandle window);
+// Makes the window borderless over its whole monitor, or gives it back the style and place it had.
+// False when the system refused.
+bool SetBorderlessFullscreen(WindowHandle window, bool fullscreen);
 void SetCapture(WindowHandle window);
 void ReleaseCapture();
 intptr_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -108,6 +108,12 @@ void PostCloseMessage(WindowHandle)
     PostQuitMessage(0);
 }
 
+bool SetBorderlessFullscreen(WindowHandle, bool fullscreen)
+{
+    Get().fullscreen = fullscreen;
+    return true;
+}
+
 void SetCapture(WindowHandle window)
 {
     Get().captured = window;

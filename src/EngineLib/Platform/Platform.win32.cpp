@@ -83,6 +83,31 @@ bool DrainMessages()
     return quit;
 }
 
+bool SetBorderlessFullscreen(WindowHandle window, bool fullscreen)
+{
+    // One main window: its windowed style and place, kept while it is fullscreen.
+    static LONG_PTR windowedStyle = 0;
+    static RECT windowedBounds = {};
+    const HWND hwnd = static_cast<HWND>(window);
+    if (fullscreen)
+    {
+        MONITORINFO monitor = {};
+        monitor.cbSize = sizeof monitor;
+        if (!::GetWindowRect(hwnd, &windowedBounds) ||
+            !::GetMonitorInfoW(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor))
+            return false;
+        windowedStyle = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
+        ::SetWindowLongPtrW(hwnd, GWL_STYLE, (windowedStyle & ~static_cast<LONG_PTR>(WS_OVERLAPPEDWINDOW)) | WS_POPUP);
+        const RECT& area = monitor.rcMonitor;
+        return ::SetWindowPos(hwnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                              SWP_FRAMECHANGED | SWP_NOOWNERZORDER | SWP_SHOWWINDOW) != FALSE;
+    }
+    ::SetWindowLongPtrW(hwnd, GWL_STYLE, windowedStyle);
+    return ::SetWindowPos(hwnd, nullptr, windowedBounds.left, windowedBounds.top,
+                          windowedBounds.right - windowedBounds.left, windowedBounds.bottom - windowedBounds.top,
+                          SWP_FRAMECHANGED | SWP_NOOWNERZORDER | SWP_NOZORDER | SWP_SHOWWINDOW) != FALSE;
+}
+
 void PostQuitMessage(int exitCode)
 {
     ::PostQuitMessage(exitCode);

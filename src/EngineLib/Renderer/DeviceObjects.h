@@ -60,7 +60,8 @@ public:
                     const DirectXWindowManager::ScissorRect& scissorRect);
     void BindPipeline();
     void DrawItem(const RenderItem& item, uint64_t constantsAddress);
-    void EndFrame();
+    // Presents after `syncInterval` vertical blanks (0: at once).
+    void EndFrame(uint32_t syncInterval);
 
     // The on-screen overlay (Overlay.h): its context, pipeline and font atlas, made once at
     // start-up and released with the other objects; drawn over the frame's picture, before EndFrame.

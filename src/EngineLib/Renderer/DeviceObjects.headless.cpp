@@ -125,8 +125,9 @@ void DeviceObjects::DrawItem(const RenderItem& item, uint64_t constantsAddress)
     steps.push_back("DrawItem");
 }
 
-void DeviceObjects::EndFrame()
+void DeviceObjects::EndFrame(uint32_t syncInterval)
 {
+    lastSyncInterval = syncInterval;
     commandListOpen = false;
     ++submissions;
     ++presents;

@@ -40,6 +40,7 @@ struct DeviceRecord
     uint64_t completedFence = 0;
     uint32_t submissions = 0;
     uint32_t presents = 0;
+    uint32_t lastSyncInterval = 0;
 
     // Pipelines are numbered: 1 is the start-up one, each replacement built takes the next number.
     uint32_t pipeline = 0;

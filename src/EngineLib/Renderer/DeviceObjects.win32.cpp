@@ -211,6 +211,9 @@ void DeviceRecord::CreateSwapChain()
     sd.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
     sd.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
     CHECK_D3D(m_Factory->CreateSwapChain(m_CommandQueue, &sd, &m_SwapChain));
+    // Alt+Enter is the engine's borderless fullscreen, not DXGI's exclusive mode. Best effort: a
+    // refusal leaves DXGI's handling, nothing worse.
+    m_Factory->MakeWindowAssociation(sd.OutputWindow, DXGI_MWA_NO_ALT_ENTER);
 }
 
 void DeviceRecord::CreateRtvAndDsvDescriptorHeaps()
@@ -489,14 +492,18 @@ void DeviceObjects::DrawItem(const RenderItem& item, uint64_t constants)
                                         0);
 }
 
-void DeviceObjects::EndFrame()
+void DeviceObjects::EndFrame(uint32_t syncInterval)
 {
     const CD3DX12_RESOURCE_BARRIER toPresent = CD3DX12_RESOURCE_BARRIER::Transition(
         GetCurrentBackBuffer(), D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_PRESENT);
     m_CommandList->ResourceBarrier(1, &toPresent);
 
     CloseAndExecuteCommandList();
-    CHECK_D3D(m_SwapChain->Present(0, 0));
+    // The immediate present keeps its own call text in a failure's report.
+    if (syncInterval == 0)
+        CHECK_D3D(m_SwapChain->Present(0, 0));
+    else
+        CHECK_D3D(m_SwapChain->Present(syncInterval, 0));
 }
 
 void DeviceRecord::Release()

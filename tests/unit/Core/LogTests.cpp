@@ -156,11 +156,11 @@ TEST(LaunchOptionsTest, CommandLineAndEnvironment)
         {{"--frames=-3"}, nullptr, LogLevel::Debug, 0, {"Invalid frame count"}},
         {{"--frames=12x"}, nullptr, LogLevel::Debug, 0, {"Invalid frame count"}},
         {{"--frames=99999999999999999999"}, nullptr, LogLevel::Debug, 0, {"Invalid frame count"}},
-        {{"--fullscreen", "--frames=2"},
+        {{"--turbo", "--frames=2"},
          nullptr,
          LogLevel::Debug,
          2,
-         {"Unknown option \"--fullscreen\" ignored."}},
+         {"Unknown option \"--turbo\" ignored."}},
         {{"--record=session.zrec"}, nullptr, LogLevel::Debug, 0, {}, "session.zrec", ""},
         {{"--replay=C:\\bugs\\a b.zrec", "--log-level=error"},
          nullptr,
@@ -192,6 +192,51 @@ TEST(LaunchOptionsTest, CommandLineAndEnvironment)
         ASSERT_EQ(problems.size(), c.problems.size()) << where;
         for (size_t i = 0; i < problems.size(); ++i)
             EXPECT_EQ(problems[i].rfind(c.problems[i], 0), 0u) << problems[i];
+    }
+}
+TEST(LaunchOptionsTest, WindowOptionsOverrideTheGamesSettings)
+{
+    WindowSettings game;
+    game.width = 1280;
+    game.height = 720;
+    game.resizable = false;
+    game.vsync = true;
+    struct Case
+    {
+        std::vector<std::string> args;
+        uint16_t width, height;
+        bool resizable, vsync, fullscreen;
+        const char* problem; // the start of the one line expected, or null
+    };
+    const Case cases[] = {
+        {{}, 1280, 720, false, true, false, nullptr},
+        {{"--size=800x600"}, 800, 600, false, true, false, nullptr},
+        {{"--size=200x16384"}, 200, 16384, false, true, false, nullptr},
+        {{"--resizable=on", "--vsync=off", "--fullscreen"}, 1280, 720, true, false, true, nullptr},
+        {{"--fullscreen=on", "--fullscreen=off"}, 1280, 720, false, true, false, nullptr},
+        {{"--size=199x600"}, 1280, 720, false, true, false, "Invalid window size in \"--size=199x600\" (expected "},
+        {{"--size=800x16385"}, 1280, 720, false, true, false, "Invalid window size"},
+        {{"--size=800"}, 1280, 720, false, true, false, "Invalid window size"},
+        {{"--size=x600"}, 1280, 720, false, true, false, "Invalid window size"},
+        {{"--size=800x600x2"}, 1280, 720, false, true, false, "Invalid window size"},
+        {{"--vsync=yes"}, 1280, 720, false, true, false, "Invalid value in \"--vsync=yes\" (expected on or off)"},
+        {{"--vsync"}, 1280, 720, false, true, false, "Invalid value in \"--vsync\""},
+        {{"--fullscreen="}, 1280, 720, false, true, false, "Invalid value"},
+        {{"--vsyncs=on"}, 1280, 720, false, true, false, "Unknown option \"--vsyncs=on\" ignored."},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string where = c.args.empty() ? std::string("(none)") : c.args[0];
+        std::vector<std::string> problems;
+        const WindowSettings window = ParseLaunchOptions(c.args, nullptr, problems).WindowFor(game);
+        EXPECT_EQ(window.width, c.width) << where;
+        EXPECT_EQ(window.height, c.height) << where;
+        EXPECT_EQ(window.resizable, c.resizable) << where;
+        EXPECT_EQ(window.vsync, c.vsync) << where;
+        EXPECT_EQ(window.fullscreen, c.fullscreen) << where;
+        ASSERT_EQ(problems.size(), c.problem != nullptr ? 1u : 0u) << where;
+        if (c.problem != nullptr)
+            EXPECT_EQ(problems[0].rfind(c.problem, 0), 0u) << problems[0];
     }
 }
 } // namespace
