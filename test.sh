@@ -10,6 +10,8 @@ echo "== Native unit tests"
 cmake --preset native-debug >/dev/null
 cmake --build --preset native-debug
 ctest --test-dir build/native-debug -L unit --output-on-failure -j2 --timeout 300
+echo "== A game's tests against the installed headless engine, outside the tree"
+ctest --test-dir build/native-debug -L package --output-on-failure --timeout 300
 
 build_engine_exe
 echo "== Windows build parsed as MSVC would"
