@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: native unit tests (ASan + UBSan), the MSVC-mode compile
-# check of the Windows build, then the end-to-end tests of Engine.exe under Wine in a private X server.
+# Builds everything and runs every test: native unit tests (ASan + UBSan), the example's tests built
+# against the installed headless engine, the MSVC-mode compile check of the Windows build, then the
+# end-to-end tests of Engine.exe under Wine in a private X server.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
