@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: native unit tests (ASan + UBSan), the MSVC-mode compile
-# check of the Windows build, then the end-to-end tests of Engine.exe under Wine in a private X server.
+# Builds everything and runs every test: native unit tests (ASan + UBSan), the example's tests built
+# against the installed headless engine, the MSVC-mode compile check of the Windows build, then the
+# end-to-end tests of Engine.exe under Wine in a private X server.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -10,6 +11,8 @@ echo "== Native unit tests"
 cmake --preset native-debug >/dev/null
 cmake --build --preset native-debug
 ctest --test-dir build/native-debug -L unit --output-on-failure -j2 --timeout 300
+echo "== A game's tests against the installed headless engine, outside the tree"
+ctest --test-dir build/native-debug -L package --output-on-failure --timeout 300
 
 build_engine_exe
 echo "== Windows build parsed as MSVC would"

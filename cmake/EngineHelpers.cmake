@@ -1,5 +1,6 @@
 include(${CMAKE_CURRENT_LIST_DIR}/ZelkEngineThirdParty.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ZelkEngineGame.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ZelkEngineTesting.cmake)
 
 # In this tree the third-party headers are the plain interface target engine_third_party_headers.
 function(engine_add_third_party_headers)
@@ -32,6 +33,10 @@ function(engine_add_engine_library target platform)
         target_compile_definitions(${target} PUBLIC ZELK_ENGINE_HEADLESS)
     endif()
     engine_apply_warnings(${target})
+    if(ENGINE_SANITIZERS AND NOT MSVC)
+        # An instrumented library needs the sanitizers' runtime in every program linking it.
+        target_link_options(${target} INTERFACE -fsanitize=address,undefined)
+    endif()
 endfunction()
 
 # The Windows system libraries of the Direct3D 12 backend, linked PUBLIC to target. The interface

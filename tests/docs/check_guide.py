@@ -1,4 +1,4 @@
-"""Every C++ and CMake block of the getting-started guide is quoted from a compiled source.
+"""Every C++, CMake and JSON block of the getting-started guide is quoted from a compiled source.
 
 A block is preceded by a line `<!-- from path/in/the/repository -->`; its lines must appear in that
 file as they stand, one after the other. A block without that line fails, so no example in the
@@ -12,7 +12,7 @@ from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
 SOURCE_RE = re.compile(r"^<!-- from (\S+) -->$")
-CHECKED = {"cpp", "cmake"}
+CHECKED = {"cpp", "cmake", "json"}
 
 
 def blocks(text):

@@ -46,6 +46,11 @@ POSIX_ONLY_HEADERS = {"unistd.h", "pthread.h", "dirent.h", "strings.h", "libgen.
                       "sys/socket.h", "sys/wait.h", "sys/ioctl.h", "sys/select.h"}
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 GNUC_RE = re.compile(r"\b__GNUC__\b")
+# Death tests: the pattern is the last argument. Under MSVC GoogleTest reads it as its own simple
+# regular expression (no brackets, alternation, grouping or braces), under Linux as a POSIX extended
+# one, where \d and \D are a plain d and D.
+DEATH_TEST_RE = re.compile(r"\b(?:EXPECT|ASSERT)_(DEATH|DEATH_IF_SUPPORTED|EXIT|DEBUG_DEATH)\s*\(")
+STRING_LITERAL_RE = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
 
 MIDL_SHIM = """#pragma once
 // MinGW's MIDL interfaces carry no GUID; MSVC's do, and __uuidof needs it.
@@ -83,6 +88,11 @@ PROBES = [
     ("alternative operator token", "bool f(bool a, bool b) { return a and b; }\n", False),
     ("#include_next in a project file", "#include_next <stdio.h>\n", False),
     ("POSIX-only header", "#include <unistd.h>\n", False),
+    ("death-test pattern with a bracket expression",
+     "#define EXPECT_DEATH(s, r)\nvoid f() { EXPECT_DEATH(f(), \"at: .*\\\\.cpp:[0-9]+\"); }\n", False),
+    ("death-test pattern in GoogleTest's simple syntax",
+     "#define EXPECT_DEATH(s, r)\nconst char* report = \"at: .*\\\\.cpp:.+ in f\\\\(\\\\)$\";\n"
+     "void f() { EXPECT_DEATH(f(), report); }\n", True),
     ("the SDK's dxgi headers before DirectX-Headers'",
      "#include <windows.h>\n#include <dxgi1_4.h>\n#include <directx/d3d12.h>\n", False),
 ]
@@ -204,6 +214,99 @@ def scan_project_file(path):
     for match in GNUC_RE.finditer(text):
         line = text.count("\n", 0, match.start()) + 1
         problems.append(f"{path}:{line}: error: tell the compilers apart with _MSC_VER, not __GNUC__")
+    return problems + death_test_problems(path, text)
+
+
+def split_arguments(text, start):
+    """The top-level arguments of the call whose "(" is at text[start], and where the call ends."""
+    args, depth, i, begin = [], 0, start, start + 1
+    while i < len(text):
+        c = text[i]
+        if c in "\"'":
+            end = i + 1
+            while end < len(text) and text[end] != c:
+                end += 2 if text[end] == "\\" else 1
+            i = end
+        elif c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+            if depth == 0:
+                args.append(text[begin:i])
+                return args, i
+        elif c == "," and depth == 1:
+            args.append(text[begin:i])
+            begin = i + 1
+        i += 1
+    return args, len(text)
+
+
+def literal_value(expression, text, before):
+    """The string a pattern argument stands for: adjacent literals, or a name last given one above
+    the call in this file."""
+    expression = expression.strip()
+    if re.fullmatch(r"[A-Za-z_]\w*", expression):
+        named = list(re.finditer(r"\b" + expression + r"\s*(?:\[\s*\]\s*)?=\s*((?:\"(?:[^\"\\\n]|\\.)*\"\s*)+)[;,)]",
+                                 text[:before]))
+        if not named:
+            return None
+        expression = named[-1].group(1)
+    if not re.fullmatch(r'(?:\s*"(?:[^"\\\n]|\\.)*")+\s*', expression):
+        return None
+    value = "".join(STRING_LITERAL_RE.findall(expression))
+    return re.sub(r"\\(.)", lambda m: {"n": "\n", "t": "\t"}.get(m.group(1), m.group(1)), value)
+
+
+def simple_regex_problems(pattern):
+    """What GoogleTest's simple regular expressions (MSVC) reject, and escapes POSIX reads otherwise."""
+    problems, repeatable, i, unsupported = [], False, 0, ""
+    while i < len(pattern):
+        c = pattern[i]
+        if c == "\\":
+            i += 1
+            if i == len(pattern):
+                problems.append("'\\' at the end")
+            elif pattern[i] in "dD":
+                problems.append(f"'\\{pattern[i]}' is a plain '{pattern[i]}' in POSIX regular expressions (Linux)")
+            elif not (pattern[i] in "fnrsStvwW" or (pattern[i].isascii() and not pattern[i].isalnum()
+                                                       and pattern[i].isprintable() and pattern[i] != " ")):
+                problems.append(f"'\\{pattern[i]}' is not an escape of GoogleTest's simple syntax")
+            repeatable = True
+        else:
+            if c in "()[]{}|":
+                unsupported += c
+            elif c == "^" and i > 0:
+                problems.append("'^' only at the start")
+            elif c == "$" and i != len(pattern) - 1:
+                problems.append("'$' only at the end")
+            elif c in "?*+" and not repeatable:
+                problems.append(f"'{c}' follows nothing repeatable")
+            repeatable = c not in "^$?*+"
+        i += 1
+    if unsupported:
+        problems.append(f"'{''.join(sorted(set(unsupported)))}' not in GoogleTest's simple syntax (no brackets, "
+                        "grouping, braces or alternation)")
+    return problems
+
+
+def death_test_problems(path, text):
+    problems = []
+    for match in DEATH_TEST_RE.finditer(text):
+        line_start = text.rfind("\n", 0, match.start()) + 1
+        if re.match(r"\s*#\s*define\b", text[line_start:match.start()]):
+            continue
+        line = text.count("\n", 0, match.start()) + 1
+        args, _ = split_arguments(text, match.end() - 1)
+        if len(args) < 2:
+            continue
+        pattern = literal_value(args[-1], text, match.start())
+        if pattern is None:
+            problems.append(f"{path}:{line}: error: death-test pattern '{args[-1].strip()}' is neither a "
+                            "string literal nor a name given one in this file, so it cannot be checked")
+            continue
+        for problem in simple_regex_problems(pattern):
+            problems.append(f"{path}:{line}: error: death-test pattern \"{pattern}\": {problem}; valid in "
+                            "both syntaxes: escaped punctuation, \\w \\s \\W \\S, . * + ? and ^ $ at the ends")
     return problems
 
 

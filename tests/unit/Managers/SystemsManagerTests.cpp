@@ -134,7 +134,7 @@ TEST_F(SystemsManagerDeathTest, AddingASecondColliderShapeIsReported)
     systems->AddComponent<AABBCollisionComponent>(box);
     Entity* sphere = Spawn();
     systems->AddComponent<SphereCollisionComponent>(sphere);
-    const char* report = "ASSERT was triggered at: .*SystemsManager\\.h:[0-9]+ in AddComponent msg"
+    const char* report = "ASSERT was triggered at: .*SystemsManager\\.h:.+ in AddComponent msg"
                          "AddComponent\\(\\): the entity already has a collider of another shape\\.";
     EXPECT_DEATH(systems->AddComponent<SphereCollisionComponent>(box)->radius = 3.0f, report);
     EXPECT_DEATH(systems->AddComponent<OBBCollisionComponent>(box), report);

@@ -138,7 +138,7 @@ TEST(DXGeometryDeathTest, TypesWithoutBuilderEndTheProcess)
 {
     for (GeometryType type : {GeometryType::PyramidSquare, GeometryType::PyramidTriangle})
     {
-        EXPECT_DEATH(DXGeometry::GetGeometry(type), "ASSERT was triggered at: .*DXGeometry.cpp:[0-9]+ in "
+        EXPECT_DEATH(DXGeometry::GetGeometry(type), "ASSERT was triggered at: .*DXGeometry.cpp:.+ in "
                                                     "CreateGeometry msgDXGeometry::CreateGeometry\\(\\)");
     }
 }

@@ -52,7 +52,7 @@ TEST(CollisionComponentsDeathTest, OrientedBoxRefusesToBecomeASphere)
             SphereCollisionComponent& sphere = oriented;
             sphere.radius = 2.0f;
         },
-        "ASSERT was triggered at: .*CollisionComponents\\.cpp:[0-9]+ in operator struct "
+        "ASSERT was triggered at: .*CollisionComponents\\.cpp:.+ in operator struct "
         "SphereCollisionComponent & msgOBB to Sphere Cast is not allowed in runtime\\.");
 }
 } // namespace

@@ -746,7 +746,7 @@ TEST(CollisionIntersectionDeathTest, ColliderLeftUnsetEndsTheProcess)
         Entity unsetEntity;
         UnsetCollider unset;
         CollisionsSystem* system = CollisionsSystem::GetInstance();
-        const char* report = "ASSERT was triggered at: .*CollisionsSystem\\.cpp:[0-9]+ in IsColliding "
+        const char* report = "ASSERT was triggered at: .*CollisionsSystem\\.cpp:.+ in IsColliding "
                              "msgCollisionComponent invalid, Fix is required!";
         EXPECT_DEATH(system->IsColliding(*known.collider, unset, &known.entity, &unsetEntity), report);
         EXPECT_DEATH(system->IsColliding(unset, *known.collider, &unsetEntity, &known.entity), report);

@@ -1,7 +1,6 @@
 #include "Components/CameraComponent.h"
 #include "Components/CollisionComponents.h"
 #include "Components/HealthComponent.h"
-#include "Core/Console.h"
 #include "Core/Entity.h"
 #include "Core/Transform.h"
 #include "CourseItems.h"
@@ -9,23 +8,21 @@
 #include "CourseScript.h"
 #include "RunnerScript.h"
 #include "Systems/CameraSystem.h"
-#include "common/GameFixture.h"
+#include "Testing/GameTest.h"
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-class PillarDashTest : public GameFixture
+class PillarDashTest : public Zelk::GameTest
 {
 protected:
     // The game's lines written since the last call.
     std::vector<std::string> GameLines()
     {
         std::vector<std::string> lines;
-        std::istringstream out(Console::TakeOut());
-        for (std::string line; std::getline(out, line);)
+        for (const std::string& line : OutputLines())
         {
             if (line.rfind("[GAME]", 0) == 0)
                 lines.push_back(line);
