@@ -38,7 +38,8 @@ struct State
     // What Platform::SetAbnormalEndAction installed: tests run it as a crash or a console close
     // would.
     void (*abnormalEndAction)() = nullptr;
-    // The next file writes that fail, from the first: a full disk.
+    // File writes made, and whether the next ones fail (a full disk).
+    int fileWrites = 0;
     bool fileWritesFail = false;
 
     // The watched file, whatever path is asked for, and how many times it was looked at.

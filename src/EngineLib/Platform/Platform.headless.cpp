@@ -271,6 +271,7 @@ bool WriteToFile(FileHandle file, const void* data, size_t size)
 {
     if (Get().fileWritesFail)
         return false;
+    ++Get().fileWrites;
     auto* stream = static_cast<std::FILE*>(file);
     // Flushed: a process killed after this call keeps the bytes, as after a system write.
     return std::fwrite(data, 1, size, stream) == size && std::fflush(stream) == 0;
