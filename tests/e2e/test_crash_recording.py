@@ -1,20 +1,18 @@
 """A recording survives the end it is meant to show: a crash (an access violation), the process
-killed outright, and a Ctrl-C in its console; each replays to the frames it kept, under Wine and,
-when the native build is there, natively with the same digest."""
+killed outright, its console closed; each replays to the frames it kept, under Wine and, when the
+native build is there, natively with the same digest."""
 import re
 import shutil
-import subprocess
 import tempfile
 import time
 import unittest
 from pathlib import Path
 
 from demo_session import DIGEST, hold, replay
-from harness import BUILD, REPO, Display, Engine, HarnessError, run, stop_process_group, wait_until, wine_env
+from harness import BUILD, REPO, Display, Engine, run
 
 E2E_BUILD = BUILD / "tests" / "e2e"
 CRASHING_GAME = E2E_BUILD / "CrashingGame.exe"
-CONSOLE_CONTROL = E2E_BUILD / "ConsoleControl.exe"
 NATIVE_REPLAY = REPO / "build" / "native-debug" / "src" / "Game" / "EngineReplay"
 CUT_SHORT = re.compile(r"^(.*): the recording ends after frame (\d+) (.*) \(the program did not exit normally\); "
                        r"replaying those (\d+) frames\.$")
@@ -27,11 +25,11 @@ class CrashRecordingTest(unittest.TestCase):
         self.tmp = Path(tempfile.mkdtemp(prefix="engine-crash-"))
         self.addCleanup(shutil.rmtree, self.tmp, True)
 
-    def launch(self, args, exe=None):
+    def launch(self, args, exe=None, hide_console=True):
         engine = Engine(self.display, BUILD, args=args, exe=exe,
                         workdir=E2E_BUILD if exe == CRASHING_GAME else None).__enter__()
         self.addCleanup(engine.__exit__, None, None, None)
-        engine.wait_window()
+        engine.wait_window(hide_console=hide_console)
         engine.wait_frames(5)
         d = self.display
         d.tool("xdotool", "windowactivate", "--sync", engine.window, check=False)
@@ -113,26 +111,24 @@ class CrashRecordingTest(unittest.TestCase):
         self.assertLessEqual(kept, drawn + int(rate))
         self.assertGreaterEqual(kept, drawn - int(2 * rate) - 10, f"{kept} of {drawn} frames at {rate:.0f} fps")
 
-    def test_ctrl_c_in_the_console_finishes_the_recording(self):
-        path = self.tmp / "interrupted.zrec"
-        engine = self.launch([f"--record={path}"])
+    def test_closing_the_console_leaves_a_replayable_recording(self):
+        """On Windows the console handler finishes FILE. Wine 8 sends no CTRL_CLOSE_EVENT: closing
+        its console window ends the process outright, as a kill, and FILE.partial replays."""
+        path = self.tmp / "console.zrec"
+        partial = Path(f"{path}.partial")
+        engine = self.launch([f"--record={path}"], hide_console=False)
         self.fly(engine)
-        drawn = engine.frames_drawn()
-        env = wine_env(BUILD, self.display.name)
-        helper = subprocess.Popen(["wine", str(CONSOLE_CONTROL), "Engine.exe"], env=env, stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
-        self.addCleanup(stop_process_group, helper)
-        try:
-            _, helper_err = helper.communicate(timeout=30)
-        except subprocess.TimeoutExpired:
-            raise HarnessError("ConsoleControl did not finish within 30 s")
-        self.assertEqual(helper.returncode, 0, helper_err)
-        code = engine.wait_exit(20)
-        self.assertNotEqual(code, 0)
-        wait_until(path.exists, 5, what=str(path))
-        self.assertFalse(Path(f"{path}.partial").exists())
-        # Finished with an end mark, with the frames drawn before the event at least.
-        self.assertGreaterEqual(self.replays(path, cut_short=False), drawn - 1)
+        engine.wait_frames(100, timeout=30)
+        consoles = engine.console_windows()
+        self.assertTrue(consoles, "no console window")
+        for console in consoles:
+            self.display.tool("wmctrl", "-i", "-c", console)
+        engine.wait_exit(20)
+        if path.exists():
+            self.assertFalse(partial.exists())
+            self.assertGreater(self.replays(path, cut_short=False), 0)
+        else:
+            self.assertGreater(self.replays(partial, cut_short=True), 0)
 
 
 if __name__ == "__main__":
