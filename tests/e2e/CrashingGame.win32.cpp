@@ -19,7 +19,8 @@ int* volatile g_Nowhere = nullptr;
 
 void Crash(Zelk::Key)
 {
-    Console::Err("CrashingGame: K pressed in frame " + std::to_string(SessionManager::GetInstance()->FrameCount()) +
+    Console::Err("CrashingGame: K pressed in frame " +
+                 std::to_string(SessionManager::GetInstance()->FrameCount()) +
                  "; writing through a null pointer.\n");
     Console::Flush();
     *g_Nowhere = 1;
