@@ -39,7 +39,8 @@ class ReplayTest(unittest.TestCase):
         cases = {
             "missing.zrec": (None, "cannot open"),
             "notes.zrec": (b"remember the milk\n", "not a Zelk recording"),
-            "cut.zrec": (session[:len(session) // 2], "truncated recording"),
+            # Cut after its header, a recording replays its whole blocks (test_crash_recording).
+            "cut.zrec": (session[:20], "truncated recording (it ends inside its header)"),
             "future.zrec": (bytes(other_version), "recording format version 9, this program reads version 1"),
             "damaged.zrec": (bytes(damaged), "corrupt recording"),
         }

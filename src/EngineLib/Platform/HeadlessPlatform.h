@@ -36,6 +36,12 @@ struct State
     int32_t minTrackWidth = 0;
     int32_t minTrackHeight = 0;
     bool appDataFails = false;
+    // What Platform::SetAbnormalEndAction installed: tests run it as a crash or a console close
+    // would.
+    void (*abnormalEndAction)() = nullptr;
+    // File writes made, and whether the next ones fail (a full disk).
+    int fileWrites = 0;
+    bool fileWritesFail = false;
 
     // The watched file, whatever path is asked for, and how many times it was looked at.
     Platform::FileStamp file{true, 1, 100};

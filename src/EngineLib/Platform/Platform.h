@@ -134,9 +134,19 @@ bool ReadWholeFile(const std::string& path, uint64_t maxSize, std::vector<uint8_
 using FileHandle = void*;
 // Creates the file, or empties an existing one; null on failure.
 FileHandle CreateFileForWriting(const std::string& path, std::string& error);
+// One system write: the bytes are in the file (not in a buffer of this process) when it returns.
 bool WriteToFile(FileHandle file, const void* data, size_t size);
 // False when the last bytes could not be written.
 bool CloseFile(FileHandle file);
+// Renames `from` to `to`, replacing an existing `to`.
+bool RenameFile(const std::string& from, const std::string& to, std::string& error);
+bool RemoveFile(const std::string& path);
+
+// Runs `action` when the process is about to end abnormally: an unhandled exception (a crash), or
+// its console closed or interrupted (Ctrl-C, Ctrl-Break, log-off, shut-down). It runs on the
+// failing thread or on a thread of the system's, for a few seconds at most; the process then ends
+// as it would have without it, with the same exit code. Null removes it.
+void SetAbnormalEndAction(void (*action)());
 
 // True when a person may be watching: standard error is not redirected and CI is not set.
 bool IsInteractive();

@@ -277,12 +277,39 @@ FileHandle CreateFileForWriting(const std::string& path, std::string& error)
 
 bool WriteToFile(FileHandle file, const void* data, size_t size)
 {
-    return std::fwrite(data, 1, size, static_cast<std::FILE*>(file)) == size;
+    if (Get().fileWritesFail)
+        return false;
+    ++Get().fileWrites;
+    auto* stream = static_cast<std::FILE*>(file);
+    // Flushed: a process killed after this call keeps the bytes, as after a system write.
+    return std::fwrite(data, 1, size, stream) == size && std::fflush(stream) == 0;
 }
 
 bool CloseFile(FileHandle file)
 {
     return std::fclose(static_cast<std::FILE*>(file)) == 0;
+}
+
+bool RenameFile(const std::string& from, const std::string& to, std::string& error)
+{
+#ifdef _MSC_VER
+    // The C runtime there does not replace an existing file.
+    std::remove(to.c_str());
+#endif
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    error = "cannot rename " + from + " to " + to + ": " + ErrorText(errno);
+    return false;
+}
+
+bool RemoveFile(const std::string& path)
+{
+    return std::remove(path.c_str()) == 0;
+}
+
+void SetAbnormalEndAction(void (*action)())
+{
+    Get().abnormalEndAction = action;
 }
 
 bool IsInteractive()

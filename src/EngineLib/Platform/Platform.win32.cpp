@@ -10,6 +10,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -417,6 +418,54 @@ bool WriteToFile(FileHandle file, const void* data, size_t size)
 bool CloseFile(FileHandle file)
 {
     return ::CloseHandle(static_cast<HANDLE>(file)) != FALSE;
+}
+
+bool RenameFile(const std::string& from, const std::string& to, std::string& error)
+{
+    if (::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE)
+        return true;
+    error = "cannot rename " + from + " to " + to + ": " + LastErrorText();
+    return false;
+}
+
+bool RemoveFile(const std::string& path)
+{
+    return ::DeleteFileW(Widen(path).c_str()) != FALSE;
+}
+
+namespace
+{
+std::atomic<void (*)()> g_AbnormalEndAction{nullptr};
+LPTOP_LEVEL_EXCEPTION_FILTER g_PreviousFilter = nullptr;
+
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception)
+{
+    if (void (*action)() = g_AbnormalEndAction)
+        action();
+    // Then what would have happened without this filter: the C runtime's filter, if it had one,
+    // and the system's (the crash ends the process, with its usual exit code).
+    return g_PreviousFilter != nullptr ? g_PreviousFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Runs on a thread the system starts; the main thread goes on meanwhile.
+BOOL WINAPI OnConsoleControl(DWORD)
+{
+    if (void (*action)() = g_AbnormalEndAction)
+        action();
+    // Not handled: the next handler, the system's, ends the process as before.
+    return FALSE;
+}
+} // namespace
+
+void SetAbnormalEndAction(void (*action)())
+{
+    g_AbnormalEndAction = action;
+    static bool installed = false;
+    if (installed || action == nullptr)
+        return;
+    installed = true;
+    g_PreviousFilter = ::SetUnhandledExceptionFilter(OnUnhandledException);
+    ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
 bool IsInteractive()

@@ -13,6 +13,11 @@ namespace
 constexpr uint8_t Magic[8] = {'Z', 'E', 'L', 'K', 'R', 'E', 'C', 0x1A};
 constexpr uint8_t FramesBlock = 'F';
 constexpr uint8_t EndBlock = 'E';
+constexpr size_t EndMarkBytes = 13;
+constexpr size_t NoTail = static_cast<size_t>(-1);
+// What looking for whole blocks after a damaged one may hash: plenty for real damage, where
+// candidates are rare, and a bound on a hostile file.
+constexpr uint64_t TailHashBudget = 64ull << 20;
 
 constexpr uint8_t KeysChanged = 1;
 constexpr uint8_t CursorMoved = 2;
@@ -188,6 +193,8 @@ void Writer::Start(const Header& header)
     PutChecksum(m_Pending, 0);
     m_Previous = FrameInputs{};
     m_Previous.counter = header.startCounter;
+    m_Frequency = header.frequency;
+    m_SealedCounter = header.startCounter;
     m_Block.reserve(BlockBytes + 1024);
 }
 
@@ -235,7 +242,9 @@ void Writer::AddFrame(const FrameInputs& frame)
     m_Previous = frame;
     ++m_BlockFrames;
     ++m_Frames;
-    if (m_Block.size() >= BlockBytes)
+    // A clock that steps back seals too: sealing early costs a few bytes, never a frame.
+    const int64_t sinceSeal = Difference(frame.counter, m_SealedCounter);
+    if (m_Block.size() >= BlockBytes || sinceSeal >= m_Frequency || sinceSeal < 0)
         SealBlock();
 }
 
@@ -251,6 +260,7 @@ void Writer::SealBlock()
     PutChecksum(m_Pending, start);
     m_Block.clear();
     m_BlockFrames = 0;
+    m_SealedCounter = m_Previous.counter;
 }
 
 void Writer::End()
@@ -266,6 +276,9 @@ bool Reader::Open(const std::vector<uint8_t>& bytes, std::string& error)
 {
     m_Bytes = &bytes;
     m_Frames = 0;
+    m_TailStart = NoTail;
+    m_TailCut = false;
+    m_CutShort.clear();
     if (!ReadHeader(error))
         return false;
     // The whole file is checked now: a replay never stops half-way on a bad byte.
@@ -274,9 +287,60 @@ bool Reader::Open(const std::vector<uint8_t>& bytes, std::string& error)
     while (ReadFrame(frame, error))
         ++m_Frames;
     if (!error.empty())
-        return false;
+    {
+        // Bad frames in a block whose checksum holds were written so: never salvaged.
+        if (m_TailStart == NoTail)
+            return false;
+        // Damage with whole blocks after it is no cut: frames would be missing from the middle.
+        if (HoldsWholeBlock(m_TailStart + 1))
+        {
+            if (error.rfind("truncated", 0) == 0)
+                error = "corrupt recording (damaged block at byte " + std::to_string(m_TailStart) +
+                        ", whole blocks after it)";
+            return false;
+        }
+        error.clear();
+        const std::string at = std::to_string(m_TailStart);
+        m_CutShort = m_TailStart == bytes.size() ? "without its end mark"
+                     : m_TailCut                 ? "in a block cut short at byte " + at
+                                                 : "before a damaged block at byte " + at;
+    }
     Rewind();
     return true;
+}
+
+bool Reader::HoldsWholeBlock(size_t from) const
+{
+    const std::vector<uint8_t>& bytes = *m_Bytes;
+    uint64_t hashed = 0;
+    for (size_t at = from; at < bytes.size(); ++at)
+    {
+        Cursor in{bytes.data(), at + 1, bytes.size()};
+        uint64_t checksum = 0;
+        if (bytes[at] == EndBlock)
+        {
+            uint64_t total = 0;
+            if (in.LittleEndian(total, 8) && in.LittleEndian(checksum, 4) &&
+                Crc32(bytes.data() + at, EndMarkBytes - 4) == checksum)
+                return true;
+            continue;
+        }
+        uint64_t frames = 0;
+        uint64_t size = 0;
+        if (bytes[at] != FramesBlock || !in.LittleEndian(frames, 4) || !in.LittleEndian(size, 4) ||
+            frames == 0 || frames > MaxFramesPerBlock || size == 0 || size > MaxBlockPayload ||
+            in.Left() < size + 4)
+            continue;
+        hashed += size;
+        if (hashed > TailHashBudget)
+            return true; // cannot tell: refused, as damage
+        const size_t payloadEnd = in.position + static_cast<size_t>(size);
+        Cursor sum{bytes.data(), payloadEnd, bytes.size()};
+        sum.LittleEndian(checksum, 4);
+        if (Crc32(bytes.data() + at, payloadEnd - at) == checksum)
+            return true;
+    }
+    return false;
 }
 
 void Reader::Rewind()
@@ -358,6 +422,8 @@ bool Reader::EnterBlock(std::string& error)
     const size_t blockStart = m_Position;
     Cursor in{bytes.data(), m_Position, bytes.size()};
     const std::string where = " at byte " + std::to_string(blockStart);
+    // From here on, bytes that are not a whole block may be the tail a write cut short left.
+    m_TailStart = blockStart;
     uint8_t kind = 0;
     if (!in.U8(kind))
     {
@@ -371,14 +437,17 @@ bool Reader::EnterBlock(std::string& error)
         uint64_t checksum = 0;
         if (!in.LittleEndian(total, 8) || !in.LittleEndian(checksum, 4))
         {
+            m_TailCut = true;
             error = "truncated recording (it ends inside its end mark)";
             return false;
         }
-        if (Crc32(bytes.data() + blockStart, 9) != checksum)
+        if (Crc32(bytes.data() + blockStart, EndMarkBytes - 4) != checksum)
         {
             error = "corrupt recording (checksum mismatch" + where + ")";
             return false;
         }
+        // A whole end mark: what it says is no longer a matter of a cut.
+        m_TailStart = NoTail;
         if (total != m_Frames)
         {
             error = "corrupt recording (its end mark counts " + std::to_string(total) + " frames, it holds " +
@@ -402,6 +471,7 @@ bool Reader::EnterBlock(std::string& error)
     uint64_t size = 0;
     if (!in.LittleEndian(frames, 4) || !in.LittleEndian(size, 4))
     {
+        m_TailCut = true;
         error = "truncated recording (it ends inside a block" + where + ")";
         return false;
     }
@@ -412,6 +482,7 @@ bool Reader::EnterBlock(std::string& error)
     }
     if (in.Left() < size + 4)
     {
+        m_TailCut = true;
         error = "truncated recording (it ends inside a block" + where + ")";
         return false;
     }
@@ -427,6 +498,7 @@ bool Reader::EnterBlock(std::string& error)
     m_Position = in.position;
     m_BlockEnd = payloadEnd;
     m_BlockFramesLeft = static_cast<uint32_t>(frames);
+    m_TailStart = NoTail;
     return true;
 }
 

@@ -14,7 +14,8 @@ namespace Recording
 {
 constexpr uint16_t FormatVersion = 1;
 constexpr size_t KeyCount = 256;
-// A block is sealed (and can be written) once it holds this many bytes.
+// A block is sealed (and can be written) once it holds this many bytes, or once its frames span a
+// second of the frame clock: a process killed outright loses at most that second.
 constexpr size_t BlockBytes = 64 * 1024;
 // What a reader accepts: nothing the writer makes is near these.
 constexpr uint32_t MaxBlockPayload = 1u << 20;
@@ -61,7 +62,7 @@ struct Header
 };
 
 // Encodes a recording into bytes; the caller writes them out whenever Pending() is not empty
-// (once per sealed block, and after End).
+// (once per sealed block, at least once a second of frame clock, and after End).
 class Writer
 {
 public:
@@ -72,6 +73,8 @@ public:
 
     std::vector<uint8_t>& Pending() { return m_Pending; }
     uint64_t FrameCount() const { return m_Frames; }
+    // The frames in sealed blocks: those Pending() holds or has held.
+    uint64_t SealedFrameCount() const { return m_Frames - m_BlockFrames; }
 
 private:
     void SealBlock();
@@ -80,11 +83,16 @@ private:
     std::vector<uint8_t> m_Block;
     uint32_t m_BlockFrames = 0;
     uint64_t m_Frames = 0;
+    int64_t m_Frequency = 0;
+    // The counter of the last frame sealed (the start counter before the first block).
+    int64_t m_SealedCounter = 0;
     FrameInputs m_Previous;
 };
 
 // Reads a recording held in memory. Open checks all of it (header, every block's checksum and
-// frames, the end marker) so that playing it cannot fail half-way.
+// frames, the end marker) so that playing it cannot fail half-way. A file cut short (a process
+// that did not exit normally) opens with the frames of its whole blocks; damage before the last
+// whole block is refused (docs/recording-format.md).
 class Reader
 {
 public:
@@ -92,6 +100,9 @@ public:
     bool Open(const std::vector<uint8_t>& bytes, std::string& error);
     const Header& GetHeader() const { return m_Header; }
     uint64_t FrameCount() const { return m_Frames; }
+    // Empty for a finished recording; for one cut short, why it ends after FrameCount() frames
+    // ("without its end mark", "its last block, at byte N, is cut short"...).
+    const std::string& CutShort() const { return m_CutShort; }
     // The next frame into `frame`; false after the last one.
     bool Next(FrameInputs& frame);
 
@@ -103,6 +114,8 @@ private:
     bool EnterBlock(std::string& error);
     // Back to the first frame.
     void Rewind();
+    // True when a whole frames block or end mark starts anywhere in [from, end of file).
+    bool HoldsWholeBlock(size_t from) const;
 
     const std::vector<uint8_t>* m_Bytes = nullptr;
     Header m_Header;
@@ -111,6 +124,10 @@ private:
     size_t m_BlockEnd = 0;
     uint32_t m_BlockFramesLeft = 0;
     bool m_AtEnd = false;
+    // Where the first bytes that are not a whole block start (no such bytes: npos).
+    size_t m_TailStart = 0;
+    bool m_TailCut = false; // those bytes end before the block they begin would
+    std::string m_CutShort;
     uint64_t m_Frames = 0;
     uint64_t m_FramesRead = 0;
     FrameInputs m_Previous;

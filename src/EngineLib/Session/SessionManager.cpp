@@ -11,7 +11,9 @@
 #include "Session/Recording.h"
 #include "Session/WorldDigest.h"
 
+#include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #ifndef ZELK_ENGINE_VERSION
@@ -46,6 +48,7 @@ struct SessionManager::Recorder final : InputSource
 {
     Platform::FileHandle file = nullptr;
     std::string path;
+    std::string partialPath; // written there, renamed to `path` once finished
     Recording::Header header;
     Recording::Writer writer;
     Recording::FrameInputs frame;
@@ -54,6 +57,8 @@ struct SessionManager::Recorder final : InputSource
     bool inFrame = false;
     bool started = false;
     bool failed = false;
+    bool finished = false;
+    uint64_t framesOnFile = 0;
 
     void BeginFrame(int64_t counter)
     {
@@ -163,14 +168,21 @@ bool SessionManager::Open(const LaunchOptions& options, const std::string& scene
     {
         auto recorder = std::make_unique<Recorder>();
         recorder->path = options.recordPath;
-        recorder->file = Platform::CreateFileForWriting(options.recordPath, error);
+        // An existing FILE stays whole until this run's recording replaces it.
+        recorder->partialPath = options.recordPath + ".partial";
+        recorder->file = Platform::CreateFileForWriting(recorder->partialPath, error);
         if (recorder->file == nullptr)
             return false;
         recorder->header.engineVersion = ZELK_ENGINE_VERSION;
         recorder->header.scene = scene;
         recorder->header.frequency = Platform::Live::QueryPerformanceFrequency();
-        m_Recorder = std::move(recorder);
+        {
+            std::lock_guard<std::timed_mutex> lock(m_WriterLock);
+            m_Recorder = std::move(recorder);
+        }
         Platform::SetInputSource(m_Recorder.get());
+        // A crash or the console's closing ends the process without the main thread's help.
+        Platform::SetAbnormalEndAction([] { SessionManager::GetInstance()->FinishAbruptly(); });
     }
     else if (!options.replayPath.empty())
     {
@@ -182,6 +194,13 @@ bool SessionManager::Open(const LaunchOptions& options, const std::string& scene
         {
             error = options.replayPath + ": " + problem;
             return false;
+        }
+        if (!replayer->reader.CutShort().empty())
+        {
+            const std::string frames = std::to_string(replayer->reader.FrameCount());
+            Console::Err(options.replayPath + ": the recording ends after frame " + frames + " " +
+                         replayer->reader.CutShort() +
+                         " (the program did not exit normally); replaying those " + frames + " frames.\n");
         }
         const Recording::Header& header = replayer->reader.GetHeader();
         if (header.scene != scene)
@@ -206,12 +225,16 @@ void SessionManager::StartRun()
     m_Running = true;
     if (m_Recorder != nullptr && !m_Recorder->started)
     {
+        std::lock_guard<std::timed_mutex> lock(m_WriterLock);
         // The loop's first counter reading: the frame timer starts from it.
         m_Recorder->BeginFrame(Platform::Live::QueryPerformanceCounter());
         m_Recorder->header.startCounter = m_Recorder->frame.counter;
-        m_Recorder->writer.Start(m_Recorder->header);
-        m_Recorder->started = true;
-        WritePending();
+        if (!m_Recorder->finished)
+        {
+            m_Recorder->writer.Start(m_Recorder->header);
+            m_Recorder->started = true;
+            WritePending();
+        }
     }
     if (m_Replayer != nullptr)
         DirectXWindowEventsManager::GetInstance()->SetLiveWindowStateIgnored(true);
@@ -221,11 +244,15 @@ bool SessionManager::BeginFrame()
 {
     if (m_Recorder != nullptr && m_Running)
     {
-        // The frame before is complete: everything it read is known.
-        if (m_Frames > 0)
-            m_Recorder->writer.AddFrame(m_Recorder->frame);
-        if (!m_Recorder->writer.Pending().empty())
-            WritePending();
+        {
+            std::lock_guard<std::timed_mutex> lock(m_WriterLock);
+            // The frame before is complete: everything it read is known.
+            if (m_Frames > 0 && !m_Recorder->finished)
+                m_Recorder->writer.AddFrame(m_Recorder->frame);
+            // A block sealed (a second of play, or its bytes): one write.
+            if (!m_Recorder->writer.Pending().empty() && !m_Recorder->finished)
+                WritePending();
+        }
         m_Recorder->BeginFrame(Platform::Live::QueryPerformanceCounter());
         m_Recorder->frame.window = CurrentWindowState();
     }
@@ -285,35 +312,69 @@ void SessionManager::WritePending()
 {
     Recorder& recorder = *m_Recorder;
     std::vector<uint8_t>& pending = recorder.writer.Pending();
-    if (!recorder.failed && !Platform::WriteToFile(recorder.file, pending.data(), pending.size()))
+    if (!recorder.failed)
     {
-        recorder.failed = true;
-        Console::Err("Recording: cannot write " + recorder.path +
-                     "; the rest of the session is not recorded.\n");
+        if (Platform::WriteToFile(recorder.file, pending.data(), pending.size()))
+        {
+            recorder.framesOnFile = recorder.writer.SealedFrameCount();
+        }
+        else
+        {
+            // What reached the file before stays replayable as a recording cut short.
+            recorder.failed = true;
+            Console::Err("Recording: cannot write " + recorder.partialPath +
+                         "; the recording stops after frame " + std::to_string(recorder.framesOnFile) +
+                         ".\n");
+        }
     }
     pending.clear();
+}
+
+void SessionManager::FinishFile()
+{
+    Recorder& recorder = *m_Recorder;
+    if (recorder.finished)
+        return;
+    recorder.finished = true;
+    if (!recorder.started)
+    {
+        // Start-up failed: nothing was played, and FILE keeps what it held.
+        Platform::CloseFile(recorder.file);
+        Platform::RemoveFile(recorder.partialPath);
+        return;
+    }
+    recorder.writer.End();
+    WritePending();
+    if (!Platform::CloseFile(recorder.file) && !recorder.failed)
+        Console::Err("Recording: cannot write " + recorder.partialPath +
+                     "; the recording stops after frame " + std::to_string(recorder.framesOnFile) + ".\n");
+    // Renamed even after a failed write: what reached the file replays as a recording cut short.
+    std::string error;
+    if (!Platform::RenameFile(recorder.partialPath, recorder.path, error))
+        Console::Err("Recording: " + error + "; the recording is " + recorder.partialPath + ".\n");
+}
+
+void SessionManager::FinishAbruptly()
+{
+    // Bounded: the main thread may itself have crashed while holding the lock.
+    if (!m_WriterLock.try_lock_for(std::chrono::seconds(2)))
+        return;
+    if (m_Recorder != nullptr)
+        FinishFile();
+    m_WriterLock.unlock();
 }
 
 void SessionManager::Close()
 {
     if (m_Recorder != nullptr)
     {
+        std::lock_guard<std::timed_mutex> lock(m_WriterLock);
         Recorder& recorder = *m_Recorder;
-        // Closed before the loop ran (a fatal error at start-up): an empty recording.
-        if (!recorder.started)
-        {
-            recorder.header.startCounter = Platform::Live::QueryPerformanceCounter();
-            recorder.writer.Start(recorder.header);
-            recorder.started = true;
-        }
-        else if (m_Frames > recorder.writer.FrameCount())
-        {
+        // The frame under way when the run ended (by a fatal error, say) leads to that end.
+        if (recorder.started && !recorder.finished && m_Frames > recorder.writer.FrameCount())
             recorder.writer.AddFrame(recorder.frame);
-        }
-        recorder.writer.End();
-        WritePending();
-        if (!Platform::CloseFile(recorder.file) && !recorder.failed)
-            Console::Err("Recording: cannot write " + recorder.path + ".\n");
+        FinishFile();
+        Platform::SetInputSource(nullptr);
         m_Recorder.reset();
     }
     if (m_Replayer != nullptr)

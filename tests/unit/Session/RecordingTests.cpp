@@ -186,14 +186,15 @@ TEST(RecordingTest, WhatIsNotARecordingIsToldInOneLine)
              return b;
          },
          "corrupt recording (header checksum mismatch)"},
-        {"no frames, no end", [&] { return header; }, "truncated recording (it ends after frame 0"},
-        {"cut inside a block",
-         [&] { return std::vector<uint8_t>(good.begin(), good.begin() + firstBlock + 11); },
-         "truncated recording (it ends inside a block"},
-        {"end mark missing", [&] { return std::vector<uint8_t>(good.begin(), good.begin() + endMark); },
-         "truncated recording (it ends after frame 2, without its end mark)"},
-        {"end mark cut", [&] { return std::vector<uint8_t>(good.begin(), good.end() - 3); },
-         "truncated recording (it ends inside its end mark)"},
+        {"a block that runs past the end before a whole block",
+         [&]
+         {
+             std::vector<uint8_t> b = header;
+             Append(b, {'F', 1, 0, 0, 0, 0xFF, 0xFF, 0, 0});
+             Append(b, Block('F', 1, {0, 0}));
+             return b;
+         },
+         "corrupt recording (damaged block at byte"},
         {"frame byte changed",
          [&]
          {
@@ -223,6 +224,7 @@ TEST(RecordingTest, WhatIsNotARecordingIsToldInOneLine)
          {
              std::vector<uint8_t> b = header;
              Append(b, Block('X', 1, {0, 0}));
+             Append(b, EndMark(0));
              return b;
          },
          "corrupt recording (unknown block"},
@@ -231,9 +233,19 @@ TEST(RecordingTest, WhatIsNotARecordingIsToldInOneLine)
          {
              std::vector<uint8_t> b = header;
              Append(b, Block('F', 1, {}));
+             Append(b, EndMark(0));
              return b;
          },
          "corrupt recording (impossible block size"},
+        {"a malformed frame in the last block, checksum right",
+         [&]
+         {
+             std::vector<uint8_t> b = header;
+             Append(b, Block('F', 1, {0, 0}));
+             Append(b, Block('F', 1, {0x10, 0}));
+             return b;
+         },
+         "corrupt recording (frame 2 is malformed)"},
         {"unknown frame flags",
          [&]
          {
@@ -293,8 +305,169 @@ TEST(RecordingTest, WhatIsNotARecordingIsToldInOneLine)
     }
 }
 
-// Damage of every kind to a real recording: the reader refuses it in one line or reads a
-// recording that plays to its end, and never reads out of bounds (ASan) or loops.
+// Where each block (frames or end mark) starts in bytes the writer made, after the header.
+std::vector<size_t> BlockStarts(const std::vector<uint8_t>& bytes, size_t headerSize)
+{
+    std::vector<size_t> starts;
+    for (size_t at = headerSize; at < bytes.size();)
+    {
+        starts.push_back(at);
+        if (bytes[at] == 'E')
+            break;
+        const size_t payload = bytes[at + 5] | (bytes[at + 6] << 8) | (bytes[at + 7] << 16);
+        at += 9 + payload + 4;
+    }
+    return starts;
+}
+
+// Frames every 0.6 s: the writer seals a block each second of frame clock, so five frames make
+// three blocks (2, 2, 1) and the end mark.
+std::vector<FrameInputs> FiveFramesInThreeBlocks()
+{
+    std::vector<FrameInputs> frames(5);
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        frames[i].counter = DemoHeader().startCounter + static_cast<int64_t>(i + 1) * 6000000;
+        frames[i].cursor = Point{static_cast<int32_t>(i) * 10, 5};
+    }
+    return frames;
+}
+
+TEST(RecordingTest, TheWriterSealsABlockEachSecondOfFrameClock)
+{
+    const std::vector<uint8_t> bytes = Encode(DemoHeader(), FiveFramesInThreeBlocks());
+    const std::vector<size_t> starts = BlockStarts(bytes, HeaderOnly().size());
+    ASSERT_EQ(starts.size(), 4u);
+    EXPECT_EQ(bytes[starts[0] + 1], 2);
+    EXPECT_EQ(bytes[starts[1] + 1], 2);
+    EXPECT_EQ(bytes[starts[2] + 1], 1);
+    EXPECT_EQ(bytes[starts[3]], 'E');
+}
+
+// A process that did not exit normally leaves no end mark, or a last block cut short or damaged
+// (a write under way): the frames of the whole blocks before it replay. Damage with a whole block
+// after it is refused.
+TEST(RecordingTest, ARecordingCutShortOpensWithItsWholeBlocks)
+{
+    const std::vector<FrameInputs> frames = FiveFramesInThreeBlocks();
+    const std::vector<uint8_t> good = Encode(DemoHeader(), frames);
+    const std::vector<size_t> at = BlockStarts(good, HeaderOnly().size());
+    const auto upTo = [&good](size_t end) { return std::vector<uint8_t>(good.begin(), good.begin() + end); };
+    const auto flipped = [](std::vector<uint8_t> b, size_t where)
+    {
+        b[where] ^= 0x40;
+        return b;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        uint64_t frames;
+        std::string cutShort; // its start; empty: refused
+    };
+    std::vector<uint8_t> zeros = upTo(at[2]);
+    zeros.resize(zeros.size() + 20, 0);
+    const std::string byte = "at byte ";
+    const std::vector<Case> cases = {
+        {"header only", upTo(at[0]), 0, "without its end mark"},
+        {"no end mark", upTo(at[3]), 5, "without its end mark"},
+        {"end mark cut", upTo(good.size() - 3), 5, "in a block cut short " + byte + std::to_string(at[3])},
+        {"end mark damaged", flipped(good, at[3] + 2), 5,
+         "before a damaged block " + byte + std::to_string(at[3])},
+        {"last block cut", upTo(at[2] + 5), 4, "in a block cut short " + byte + std::to_string(at[2])},
+        {"last block's header cut", upTo(at[2] + 1), 4,
+         "in a block cut short " + byte + std::to_string(at[2])},
+        {"last block damaged", flipped(upTo(at[3]), at[2] + 10), 4,
+         "before a damaged block " + byte + std::to_string(at[2])},
+        {"zeros where the last block should be", zeros, 4,
+         "before a damaged block " + byte + std::to_string(at[2])},
+        {"a damaged block, then one cut short", flipped(upTo(at[2] + 5), at[1] + 10), 2,
+         "before a damaged block " + byte + std::to_string(at[1])},
+        {"a damaged block before a whole one", flipped(upTo(at[3]), at[1] + 10), 0, ""},
+        {"a damaged block before the end mark", flipped(good, at[2] + 10), 0, ""},
+        {"whole", good, 5, ""},
+    };
+    for (const Case& c : cases)
+    {
+        Recording::Reader reader;
+        std::string error;
+        const bool opened = reader.Open(c.bytes, error);
+        const bool refused = c.cutShort.empty() && c.frames == 0;
+        ASSERT_EQ(opened, !refused) << c.name << ": " << error;
+        if (refused)
+        {
+            EXPECT_EQ(error.rfind("corrupt recording (", 0), 0u) << c.name << ": " << error;
+            continue;
+        }
+        EXPECT_EQ(reader.CutShort().rfind(c.cutShort, 0), 0u) << c.name << ": " << reader.CutShort();
+        EXPECT_EQ(reader.CutShort().empty(), c.cutShort.empty()) << c.name;
+        ASSERT_EQ(reader.FrameCount(), c.frames) << c.name;
+        FrameInputs read;
+        for (uint64_t i = 0; i < c.frames; ++i)
+        {
+            ASSERT_TRUE(reader.Next(read)) << c.name;
+            EXPECT_TRUE(SameFrame(read, frames[i])) << c.name << ", frame " << i;
+        }
+        EXPECT_FALSE(reader.Next(read)) << c.name;
+    }
+}
+
+// A real session, written as the recorder writes it now (a block per second), cut at every byte:
+// refused inside the header, else the frames of exactly the whole blocks before the cut.
+TEST(RecordingTest, ARealRecordingCutAtEveryByteReplaysItsWholeBlocks)
+{
+    std::vector<uint8_t> kept;
+    std::string error;
+    ASSERT_TRUE(Platform::ReadWholeFile(SessionFile, 1 << 20, kept, error)) << error;
+    Recording::Reader original;
+    ASSERT_TRUE(original.Open(kept, error)) << error;
+    std::vector<FrameInputs> frames;
+    FrameInputs frame;
+    while (original.Next(frame))
+        frames.push_back(frame);
+    const std::vector<uint8_t> session = Encode(original.GetHeader(), frames);
+    Recording::Writer headerOnly;
+    headerOnly.Start(original.GetHeader());
+    const size_t headerSize = headerOnly.Pending().size();
+    const std::vector<size_t> starts = BlockStarts(session, headerSize);
+    ASSERT_GT(starts.size(), 3u) << "a few seconds of play make several blocks";
+
+    std::vector<uint64_t> framesBefore{0}; // frames in the blocks before starts[i]
+    for (size_t i = 0; i + 1 < starts.size(); ++i)
+        framesBefore.push_back(framesBefore.back() +
+                               (session[starts[i] + 1] | (session[starts[i] + 2] << 8)));
+    ASSERT_EQ(framesBefore.back(), frames.size());
+
+    size_t block = 0;
+    for (size_t cut = 0; cut <= session.size(); ++cut)
+    {
+        while (block + 1 < starts.size() && starts[block + 1] <= cut)
+            ++block;
+        const std::vector<uint8_t> bytes(session.begin(), session.begin() + static_cast<std::ptrdiff_t>(cut));
+        Recording::Reader reader;
+        std::string problem;
+        const bool opened = reader.Open(bytes, problem);
+        if (cut < headerSize)
+        {
+            ASSERT_FALSE(opened) << "cut at " << cut;
+            ASSERT_EQ(problem.find('\n'), std::string::npos) << problem;
+            continue;
+        }
+        ASSERT_TRUE(opened) << "cut at " << cut << ": " << problem;
+        const uint64_t expected = cut < starts[0] ? 0 : framesBefore[block];
+        ASSERT_EQ(reader.FrameCount(), expected) << "cut at " << cut;
+        ASSERT_EQ(reader.CutShort().empty(), cut == session.size()) << "cut at " << cut;
+        for (uint64_t i = 0; i < expected; ++i)
+        {
+            ASSERT_TRUE(reader.Next(frame));
+            ASSERT_TRUE(SameFrame(frame, frames[i])) << "cut at " << cut << ", frame " << i;
+        }
+        ASSERT_FALSE(reader.Next(frame));
+    }
+}
+
+// Damage of every kind to a real recording: the reader refuses it in one line or reads frames of
+// the session from its first, and never reads out of bounds (ASan) or loops.
 TEST(RecordingTest, DamagedRecordingsAreRefusedOrReadSafely)
 {
     std::vector<uint8_t> session;
@@ -308,6 +481,9 @@ TEST(RecordingTest, DamagedRecordingsAreRefusedOrReadSafely)
     const auto below = [&random](size_t n)
     { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
     int refused = 0;
+    int cutShort = 0;
+    Recording::Reader expectedFrames;
+    expectedFrames.Open(session, error);
     for (int round = 0; round < 3000; ++round)
     {
         std::vector<uint8_t> bytes = session;
@@ -344,13 +520,26 @@ TEST(RecordingTest, DamagedRecordingsAreRefusedOrReadSafely)
             ASSERT_EQ(problem.find('\n'), std::string::npos) << problem;
             continue;
         }
+        // Opened whole or cut short: either way, frames the session really had, from its first.
         FrameInputs frame;
+        FrameInputs expected;
         uint64_t frames = 0;
         while (reader.Next(frame) && frames <= reader.FrameCount())
+        {
+            ASSERT_TRUE(expectedFrames.Next(expected)) << "round " << round;
+            ASSERT_TRUE(SameFrame(frame, expected)) << "round " << round << ", frame " << frames;
             ++frames;
+        }
+        expectedFrames.Open(session, problem);
         ASSERT_EQ(frames, reader.FrameCount()) << "round " << round;
+        if (reader.CutShort().empty())
+            ASSERT_EQ(frames, original.FrameCount()) << "round " << round;
+        else
+            ++cutShort;
     }
-    // Every checksum guards its bytes: almost no damage goes unnoticed.
-    EXPECT_GT(refused, 2900);
+    // Every checksum guards its bytes: almost no damage goes unnoticed. What a cut at the end can
+    // salvage, it does: the kept session is one block, so every cut that leaves the header does.
+    EXPECT_GT(refused + cutShort, 2900);
+    EXPECT_GT(cutShort, 500);
 }
 } // namespace

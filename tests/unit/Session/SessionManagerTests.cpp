@@ -21,6 +21,9 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -46,6 +49,7 @@ protected:
     {
         SessionManager::GetInstance()->Close();
         std::remove(path.c_str());
+        std::remove(partial.c_str());
         Log::SetLevel(LogLevel::Debug);
         Console::SetCapture(false);
         HeadlessPlatform::Reset();
@@ -80,7 +84,7 @@ protected:
         windowManager->Uninit();
         DirectXWindowEventsManager::GetInstance()->Uninit();
         app->Uninit();
-        Console::TakeErr();
+        err = Console::TakeErr();
         const std::string out = Console::TakeOut();
         std::smatch line;
         return std::regex_search(out, line, std::regex("World digest: .*\n")) ? line.str() : out;
@@ -110,9 +114,60 @@ protected:
         EXPECT_EQ(reader.GetHeader().scene, "Engine");
     }
 
+    // The frames of a recording run, driven here without a world: `frames` more, each `step`
+    // counts (microseconds) after the one before.
+    void StartRecording()
+    {
+        std::string error;
+        ASSERT_TRUE(SessionManager::GetInstance()->Open(Recording(), "Engine", error)) << error;
+        SessionManager::GetInstance()->StartRun();
+    }
+    void PlayFrames(int frames, int64_t step = 10000)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            HeadlessPlatform::Get().counter += step;
+            ASSERT_TRUE(SessionManager::GetInstance()->BeginFrame());
+        }
+    }
+
+    // The recording in `file`: its frame count and why it is cut short ("" when finished).
+    static std::pair<uint64_t, std::string> Read(const std::string& file)
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(Platform::ReadWholeFile(file, 1 << 20, bytes, error)) << error;
+        Recording::Reader reader;
+        EXPECT_TRUE(reader.Open(bytes, error)) << error;
+        return {reader.FrameCount(), reader.CutShort()};
+    }
+    static std::string Contents(const std::string& file)
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        Platform::ReadWholeFile(file, 1 << 20, bytes, error);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    static bool Exists(const std::string& file)
+    {
+        std::FILE* f = std::fopen(file.c_str(), "rb");
+        if (f != nullptr)
+            std::fclose(f);
+        return f != nullptr;
+    }
+    static void Write(const std::string& file, const std::string& text)
+    {
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+
     // One file per test: CTest runs the tests in parallel processes.
     const std::string path = ::testing::TempDir() + "session-" +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".zrec";
+    const std::string partial = path + ".partial";
+    std::string err; // standard error of the last Play
 };
 
 // Flying, a left-button turn, the cursor lock with locked turns, a resize and a move, a focus loss
@@ -235,6 +290,111 @@ TEST_F(SessionTest, TapsBetweenFramesReachTheWorldAndReplayExactly)
     const std::string tapped = Play(Recording(), play(true));
     EXPECT_EQ(Play(Replay(), Interfere), tapped);
     EXPECT_NE(Play(Recording(), play(false)), tapped) << "the taps did not reach the world";
+}
+
+// The run writes FILE.partial and renames it over FILE once finished; a run whose start-up
+// fails (no frame played) leaves an existing FILE as it was.
+TEST_F(SessionTest, AnExistingRecordingIsReplacedOnlyByAFinishedOne)
+{
+    Write(path, "an older recording");
+    std::string error;
+    ASSERT_TRUE(SessionManager::GetInstance()->Open(Recording(), "Engine", error)) << error;
+    EXPECT_TRUE(Exists(partial));
+    SessionManager::GetInstance()->Close();
+    EXPECT_EQ(Contents(path), "an older recording") << "start-up failed: nothing to replace it with";
+    EXPECT_FALSE(Exists(partial));
+
+    StartRecording();
+    PlayFrames(3);
+    EXPECT_EQ(Contents(path), "an older recording") << "replaced while still being written";
+    SessionManager::GetInstance()->Close();
+    EXPECT_FALSE(Exists(partial));
+    ExpectThreeFrames();
+}
+
+// Frames 10 ms apart: a block reaches the file each second of frame clock, in one write, so a
+// process killed outright leaves FILE.partial holding all but the last second.
+TEST_F(SessionTest, BlocksReachTheFileEachSecondOfPlay)
+{
+    StartRecording();
+    const int headerWrites = HeadlessPlatform::Get().fileWrites;
+    PlayFrames(250);
+    EXPECT_EQ(HeadlessPlatform::Get().fileWrites - headerWrites, 2) << "one write per block, none per frame";
+    // Frame N is complete when frame N + 1 begins: 249 complete, the first 200 sealed.
+    const auto [frames, cutShort] = Read(partial);
+    EXPECT_EQ(frames, 200u);
+    EXPECT_EQ(cutShort, "without its end mark");
+}
+
+// A crash (on the main thread, mid-frame) or the console's closing (on a thread of the system's)
+// finishes the recording with the frames completed before it; what the main thread does after
+// that changes nothing.
+TEST_F(SessionTest, AnAbnormalEndFinishesTheRecordingWithTheFramesBeforeIt)
+{
+    StartRecording();
+    PlayFrames(5);
+    ASSERT_NE(HeadlessPlatform::Get().abnormalEndAction, nullptr);
+    HeadlessPlatform::Get().abnormalEndAction();
+    EXPECT_FALSE(Exists(partial));
+    EXPECT_EQ(Read(path), std::make_pair(uint64_t{4}, std::string()));
+    const std::string finished = Contents(path);
+    PlayFrames(150);
+    SessionManager::GetInstance()->Close();
+    EXPECT_EQ(Contents(path), finished);
+
+    StartRecording();
+    PlayFrames(1);
+    std::thread console([] { HeadlessPlatform::Get().abnormalEndAction(); });
+    PlayFrames(300, 5000);
+    console.join();
+    SessionManager::GetInstance()->Close();
+    EXPECT_FALSE(Exists(partial));
+    const auto [frames, cutShort] = Read(path);
+    EXPECT_LE(frames, 300u);
+    EXPECT_EQ(cutShort, "");
+}
+
+TEST_F(SessionTest, AFailedWriteStopsTheRecordingWhereItWas)
+{
+    StartRecording();
+    PlayFrames(150);
+    HeadlessPlatform::Get().fileWritesFail = true;
+    Console::SetCapture(true);
+    PlayFrames(100);
+    SessionManager::GetInstance()->Close();
+    EXPECT_EQ(Console::TakeErr(),
+              "Recording: cannot write " + partial + "; the recording stops after frame 100.\n");
+    EXPECT_EQ(Read(path), std::make_pair(uint64_t{100}, std::string("without its end mark")));
+}
+
+// Cut inside its last block, a recording replays the frames of its whole blocks, says so in one
+// line, and ends on the world a run of just those frames ends on.
+TEST_F(SessionTest, ARecordingCutShortReplaysToTheWorldAfterItsWholeBlocks)
+{
+    Play(Recording(), PlaySession);
+    std::string bytes = Contents(path);
+    bytes.resize(bytes.size() - 13 - 5);
+    Write(path, bytes);
+    const auto [whole, cutShort] = Read(path);
+    ASSERT_GT(whole, 10u);
+    ASSERT_LT(whole, 80u);
+    EXPECT_EQ(cutShort.rfind("in a block cut short at byte ", 0), 0u) << cutShort;
+
+    const std::string replayed = Play(Replay(), Interfere);
+    const std::string frames = std::to_string(whole);
+    // The first line, before the frames' own lines.
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1),
+              path + ": the recording ends after frame " + frames + " " + cutShort +
+                  " (the program did not exit normally); replaying those " + frames + " frames.\n");
+    const std::string shorter = Play(Recording(),
+                                     [whole = whole](int frame)
+                                     {
+                                         PlaySession(frame);
+                                         if (frame == static_cast<int>(whole))
+                                             HeadlessPlatform::Get().quitPending = true;
+                                     });
+    EXPECT_EQ(replayed, shorter);
+    EXPECT_NE(replayed.find("after " + frames + " frames"), std::string::npos) << replayed;
 }
 
 TEST_F(SessionTest, AReplayFromAnotherGameIsRefused)
