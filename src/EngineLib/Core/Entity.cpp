@@ -1,18 +1,27 @@
 #include "Core/Entity.h"
 
 #include "Core/Script.h"
+#include "Managers/DirectXWindowManager.h"
 #include "Managers/SystemsManager.h"
+#include "World/EntityRegistry.h"
 
 int32_t Entity::nextEntityId = 0;
 
 Entity::Entity() : id(nextEntityId++), transform(&m_Transform)
 {
+    m_Handle = EntityRegistry::Register(this);
 }
 
 Entity::~Entity()
 {
     if (script != nullptr)
         script->OnDestroy();
-    if (!m_IsHandedOver && componentMask != 0)
-        SystemsManager::OnUnplacedEntityDeleted(this);
+    if (!m_IsHandedOver)
+    {
+        // Deleted by its maker, never in the world: what the engine made for it goes too.
+        if (componentMask != 0)
+            SystemsManager::OnUnplacedEntityDeleted(this);
+        DirectXWindowManager::OnUnplacedEntityDeleted(this);
+    }
+    EntityRegistry::Unregister(m_Handle);
 }

@@ -2,6 +2,7 @@
 
 #include "Core/Script.h"
 #include "Core/Transform.h"
+#include "World/EntityHandle.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,11 +39,17 @@ struct Entity
 
     // True once GameManager::AddEntity gave the entity its slot.
     bool IsHandedOver() const { return m_IsHandedOver; }
+    // What to keep across frames instead of the pointer (GameManager::Resolve).
+    EntityHandle GetHandle() const { return m_Handle; }
+    // True from GameManager::DestroyEntity until the entity goes, at the next frame boundary.
+    bool IsBeingDestroyed() const { return m_IsBeingDestroyed; }
 
 private:
     friend class GameManager;
 
+    EntityHandle m_Handle;
     bool m_IsHandedOver = false;
+    bool m_IsBeingDestroyed = false;
     // The storage `transform` points to: one allocation per entity, and the transform sits next to
     // the fields every per-frame pass reads. It never moves while the entity lives.
     Transform m_Transform;

@@ -106,6 +106,8 @@ glm::vec3 DefaultEye()
 }
 } // namespace
 
+DirectXWindowManager* DirectXWindowManager::s_Instance = nullptr;
+
 DirectXWindowManager* DirectXWindowManager::GetInstance()
 {
     static DirectXWindowManager instance;
@@ -118,10 +120,12 @@ DirectXWindowManager::DirectXWindowManager()
     // created first, so they are destroyed after this singleton.
     Console::Err(std::string_view());
     Uninit();
+    s_Instance = this;
 }
 
 DirectXWindowManager::~DirectXWindowManager()
 {
+    s_Instance = nullptr;
     Uninit();
     ENGINE_DESTRUCTION_CHECK(m_IsInitialized, "~DirectXWindowManager");
 }
@@ -451,6 +455,15 @@ void DirectXWindowManager::RemoveRenderItems(const std::vector<Entity*>& entitie
         m_RenderItems[kept++] = item;
     }
     m_RenderItems.resize(kept);
+}
+
+void DirectXWindowManager::OnUnplacedEntityDeleted(Entity* entity)
+{
+    if (s_Instance == nullptr)
+        return;
+    const std::vector<RenderItem*>& items = s_Instance->m_RenderItems;
+    if (std::any_of(items.begin(), items.end(), [entity](const RenderItem* item) { return item->Owner == entity; }))
+        s_Instance->RemoveRenderItems(entity);
 }
 
 void DirectXWindowManager::ReleaseRenderItems()

@@ -78,6 +78,9 @@ public:
     // One pass over the items whatever the number of entities.
     void RemoveRenderItems(const std::vector<Entity*>& entities);
     void RemoveRenderItems(Entity* entity) { RemoveRenderItems(std::vector<Entity*>{entity}); }
+    // An entity deleted without ever being added takes its render items along (no-op once the
+    // manager is gone).
+    static void OnUnplacedEntityDeleted(Entity* entity);
 
     const std::vector<RenderItem*>& GetRenderItems() const { return m_RenderItems; }
     const glm::mat4& GetView() const { return m_View; }
@@ -142,6 +145,8 @@ private:
 
     // The window at the record's size and title (DirectXWindowManager.win32.cpp or .headless.cpp).
     bool OpenMainWindow();
+
+    static DirectXWindowManager* s_Instance;
 
     bool m_IsInitialized = false;
     bool m_IsMouseLocked = false;

@@ -11,6 +11,7 @@
 #include "Scenes/Scene.h"
 #include "Session/SessionManager.h"
 #include "Systems/ScriptsSystem.h"
+#include "World/EntityRegistry.h"
 
 #include <algorithm>
 #include <climits>
@@ -191,26 +192,17 @@ void GameManager::Update()
     }
     m_Committing.clear();
 
-    DropRepeatedRemovals();
-    m_Committing.swap(m_EntitiesToRemove);
     DirectXWindowManager* windowManager = DirectXWindowManager::GetInstance();
-    // Items point into their entities' transforms: all go before any entity is deleted.
-    windowManager->RemoveRenderItems(m_Committing);
-    for (Entity* entity : m_Committing)
+    // In rounds: an OnDestroy may destroy more entities, and they go in this frame too.
+    while (!m_EntitiesToRemove.empty())
     {
-        const int32_t i = entity->index;
-        m_SystemsManager->DestroyComponents(entity);
-        delete entity;
-        if (i != lastEntityIndex)
-        {
-            m_Entities[i] = m_Entities[lastEntityIndex];
-            m_Entities[i]->index = i;
-            m_SystemsManager->SwapComponents(lastEntityIndex, i);
-        }
-        m_Entities[lastEntityIndex] = nullptr;
-        --lastEntityIndex;
+        m_Committing.swap(m_EntitiesToRemove);
+        // Items point into their entities' transforms: all go before any entity is deleted.
+        windowManager->RemoveRenderItems(m_Committing);
+        for (Entity* entity : m_Committing)
+            RemoveEntity(entity);
+        m_Committing.clear();
     }
-    m_Committing.clear();
     // Entities queued meanwhile (by a Start or an OnDestroy above) were given slots past an array
     // that has shrunk since: they take the next free ones, their component lists with them.
     for (size_t k = 0; k < m_EntitiesToAdd.size(); ++k)
@@ -266,35 +258,61 @@ void GameManager::AddEntity(Entity* entity)
 
 void GameManager::DestroyEntity(Entity* entity)
 {
+    // Checked before the pointer is read: it may name an entity deleted since.
+    if (!EntityRegistry::Contains(entity) || !entity->m_IsHandedOver || entity->m_IsBeingDestroyed)
+        return;
+    entity->m_IsBeingDestroyed = true;
     m_EntitiesToRemove.push_back(entity);
 }
 
-void GameManager::DropRepeatedRemovals()
+void GameManager::DestroyEntity(EntityHandle handle)
 {
-    if (m_EntitiesToRemove.size() < 2)
-        return;
-    m_RemovalScratch.assign(m_EntitiesToRemove.begin(), m_EntitiesToRemove.end());
-    std::sort(m_RemovalScratch.begin(), m_RemovalScratch.end(), std::less<Entity*>());
-    if (std::adjacent_find(m_RemovalScratch.begin(), m_RemovalScratch.end()) == m_RemovalScratch.end())
-        return;
-    m_RemovalScratch.erase(std::unique(m_RemovalScratch.begin(), m_RemovalScratch.end()),
-                           m_RemovalScratch.end());
-    // The first request of each entity keeps its place: the order decides which entity moves
-    // into which hole.
-    std::vector<bool> seen(m_RemovalScratch.size(), false);
-    size_t kept = 0;
-    for (Entity* entity : m_EntitiesToRemove)
+    if (Entity* entity = EntityRegistry::Resolve(handle))
+        DestroyEntity(entity);
+}
+
+Entity* GameManager::Resolve(EntityHandle handle) const
+{
+    return EntityRegistry::Resolve(handle);
+}
+
+bool GameManager::IsAlive(EntityHandle handle) const
+{
+    const Entity* entity = EntityRegistry::Resolve(handle);
+    return entity != nullptr && !entity->m_IsBeingDestroyed;
+}
+
+void GameManager::RemoveEntity(Entity* entity)
+{
+    const int32_t i = entity->index;
+    const bool live = i >= 0 && i <= lastEntityIndex && m_Entities[i] == entity;
+    // Only a key into the callbacks' owners once the entity is deleted.
+    const void* script = entity->script;
+    m_SystemsManager->DestroyComponents(entity);
+    if (!live)
     {
-        const size_t k = static_cast<size_t>(
-            std::lower_bound(m_RemovalScratch.begin(), m_RemovalScratch.end(), entity, std::less<Entity*>()) -
-            m_RemovalScratch.begin());
-        if (!seen[k])
+        // Still queued for addition (made and destroyed before a commit): it never started. The
+        // queue's remaining entities take consecutive slots again after the removals.
+        const auto queued = std::find(m_EntitiesToAdd.begin(), m_EntitiesToAdd.end(), entity);
+        if (queued != m_EntitiesToAdd.end())
         {
-            seen[k] = true;
-            m_EntitiesToRemove[kept++] = entity;
+            m_EntitiesToAdd.erase(queued);
+            --m_Uncommitted;
         }
+        delete entity;
+        m_InputsManager->RemoveEventsOwnedBy(script);
+        return;
     }
-    m_EntitiesToRemove.resize(kept);
+    delete entity;
+    m_InputsManager->RemoveEventsOwnedBy(script);
+    if (i != lastEntityIndex)
+    {
+        m_Entities[i] = m_Entities[lastEntityIndex];
+        m_Entities[i]->index = i;
+        m_SystemsManager->SwapComponents(lastEntityIndex, i);
+    }
+    m_Entities[lastEntityIndex] = nullptr;
+    --lastEntityIndex;
 }
 
 void GameManager::ApplyPendingSceneChange()
@@ -350,6 +368,9 @@ void GameManager::DestroyAllEntities()
         m_Uncommitted = 0;
         if (doomed.empty())
             break;
+        // A destruction asked from an OnDestroy below finds them going already.
+        for (Entity* entity : doomed)
+            entity->m_IsBeingDestroyed = true;
         // Items point into their entities' transforms; every slot is emptied before any OnDestroy
         // runs, so that an entity queued there takes a free slot.
         DirectXWindowManager::GetInstance()->RemoveRenderItems(doomed);

@@ -2,6 +2,7 @@
 
 #include "Core/Timer.h"
 #include "Overlay/FrameStats.h"
+#include "World/EntityHandle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +40,16 @@ public:
     void Draw();
 
     void AddEntity(Entity* entity);
+    // Destruction is deferred to the start of the next update (the next frame boundary), where the
+    // entity goes with its components, render items, script and the key callbacks that script
+    // registered; its children go with it. Asking again, for an entity already gone or never
+    // added, does nothing. Safe from any callback.
     void DestroyEntity(Entity* entity);
+    void DestroyEntity(EntityHandle handle);
+    // The entity a handle names, or null once it is gone.
+    Entity* Resolve(EntityHandle handle) const;
+    // Resolves, and no destruction is pending.
+    bool IsAlive(EntityHandle handle) const;
 
     float GetDeltaTime() const { return m_Timer.GetDeltaTime(); }
     Timer& GetTimer() { return m_Timer; }
@@ -74,9 +84,10 @@ private:
     // into the world that goes), then deletes the current scene and its scene script, after its
     // OnDestroy. Between updates only.
     void UnloadScene();
-    // An entity queued for removal more than once keeps only its first place in the queue.
-    void DropRepeatedRemovals();
     void DestroyAllEntities();
+    // Deletes one entity whose destruction was asked: a live one leaves the dense array (the last
+    // one takes its slot), a queued one leaves the queue.
+    void RemoveEntity(Entity* entity);
     void ApplyPendingSceneChange();
 
     bool m_IsInitialized = false;
@@ -92,7 +103,6 @@ private:
     std::vector<Entity*> m_EntitiesToAdd;
     Entity** m_Entities = nullptr;
     std::vector<Entity*> m_EntitiesToRemove;
-    std::vector<Entity*> m_RemovalScratch; // sorted copy of the removal queue, kept to reuse
     std::function<void()> m_PendingSceneChange;
     // Entities handed over by AddEntity and not yet in the array (queued or being committed).
     int32_t m_Uncommitted = 0;

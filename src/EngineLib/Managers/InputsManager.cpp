@@ -147,7 +147,40 @@ void InputsManager::RegisterEventToKey(Key key, KeyState state, const std::funct
     {
         *slot = event;
         *hasFlag = true;
+        const KeyState slotState = key == Key::MouseMove ? KeyState::Held : state;
+        m_Owners[static_cast<uint8_t>(key)][static_cast<size_t>(slotState) - 1] = m_RegistrationOwner;
     }
+}
+
+const void* InputsManager::SetRegistrationOwner(const void* owner)
+{
+    const void* previous = m_RegistrationOwner;
+    m_RegistrationOwner = owner;
+    return previous;
+}
+
+void InputsManager::RemoveEventsOwnedBy(const void* owner)
+{
+    if (owner == nullptr)
+        return;
+    for (int code = 0; code < KeyCount; ++code)
+    {
+        for (size_t s = 0; s < 3; ++s)
+        {
+            if (m_Owners[static_cast<size_t>(code)][s] == owner)
+                UnregisterEventFromKey(static_cast<Key>(code), static_cast<KeyState>(s + 1));
+        }
+    }
+}
+
+InputsManager::OwnerScope::OwnerScope(const void* owner)
+    : m_Previous(InputsManager::GetInstance()->SetRegistrationOwner(owner))
+{
+}
+
+InputsManager::OwnerScope::~OwnerScope()
+{
+    InputsManager::GetInstance()->SetRegistrationOwner(m_Previous);
 }
 
 void InputsManager::UnregisterEventFromKey(Key key, KeyState state)
@@ -157,6 +190,8 @@ void InputsManager::UnregisterEventFromKey(Key key, KeyState state)
     {
         *slot = nullptr;
         *hasFlag = false;
+        const KeyState slotState = key == Key::MouseMove ? KeyState::Held : state;
+        m_Owners[static_cast<uint8_t>(key)][static_cast<size_t>(slotState) - 1] = nullptr;
     }
 }
 
@@ -175,6 +210,7 @@ void InputsManager::ClearKeyEvents(Key key)
     record.hasPressedEvent = false;
     record.hasHeldEvent = false;
     record.hasReleasedEvent = false;
+    m_Owners[static_cast<uint8_t>(key)].fill(nullptr);
 }
 
 KeyEventStructure& InputsManager::GetKeyEventStructure(Key key)

@@ -45,6 +45,24 @@ public:
     // Every callback of every key goes: the scripts that registered them are being deleted.
     void ClearAllKeyEvents();
     KeyEventStructure& GetKeyEventStructure(Key key);
+
+    // Callbacks registered while an owner is set belong to it (the script whose Start, Update or
+    // OnCollision is running registers them), and go with RemoveEventsOwnedBy when its entity goes:
+    // they would call into a script whose entity no longer exists. Returns the previous owner.
+    const void* SetRegistrationOwner(const void* owner);
+    void RemoveEventsOwnedBy(const void* owner);
+    // Sets the owner for the scope of a script's call.
+    class OwnerScope
+    {
+    public:
+        explicit OwnerScope(const void* owner);
+        ~OwnerScope();
+        OwnerScope(const OwnerScope&) = delete;
+        OwnerScope& operator=(const OwnerScope&) = delete;
+
+    private:
+        const void* m_Previous;
+    };
     KeyState GetKeyState(Key key) const { return m_KeyEvents[static_cast<uint8_t>(key)].state; }
     bool IsKeyDown(Key key) const;
     Point GetMousePosition(bool clampToWindow) const;
@@ -64,6 +82,9 @@ private:
 
     bool m_IsInitialized = false;
     std::array<KeyEventStructure, KeyCount> m_KeyEvents{};
+    // Who registered each key's pressed, held and released callback (null: nobody in particular).
+    std::array<std::array<const void*, 3>, KeyCount> m_Owners{};
+    const void* m_RegistrationOwner = nullptr;
     Point m_MousePosition{};
     // Whether the window had the input at the last poll.
     bool m_HasInput = true;

@@ -6,6 +6,7 @@
 #include "Core/Script.h"
 #include "Core/Transform.h"
 #include "Managers/GameManager.h"
+#include "Managers/InputsManager.h"
 #include "Managers/SystemsManager.h"
 #include "Systems/CollisionTests.inl"
 
@@ -186,7 +187,10 @@ void CollisionsSystem::Update()
             }
             // A's script runs before B moves.
             if (eA->script != nullptr)
+            {
+                InputsManager::OwnerScope owner(eA->script);
                 eA->script->OnCollision(cResult);
+            }
 
             CollisionResult cResultForB = cResult;
             cResultForB.normal = -cResult.normal;
@@ -198,7 +202,10 @@ void CollisionsSystem::Update()
                 eB->transform->SetPosition(newPos);
             }
             if (eB->script != nullptr)
+            {
+                InputsManager::OwnerScope owner(eB->script);
                 eB->script->OnCollision(cResultForB);
+            }
         }
     }
 }

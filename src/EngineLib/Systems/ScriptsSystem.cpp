@@ -4,6 +4,7 @@
 #include "Core/Report.h"
 #include "Core/Script.h"
 #include "Managers/GameManager.h"
+#include "Managers/InputsManager.h"
 #include "Scenes/Scene.h"
 
 ScriptsSystem* ScriptsSystem::GetInstance()
@@ -58,7 +59,10 @@ void ScriptsSystem::StartSceneScript(Script* sceneScript)
 void ScriptsSystem::OnEntityAdded(Entity* entity)
 {
     if (entity->script != nullptr)
+    {
+        InputsManager::OwnerScope owner(entity->script);
         entity->script->Start();
+    }
 }
 
 void ScriptsSystem::Update()
@@ -69,6 +73,9 @@ void ScriptsSystem::Update()
     for (int32_t i = 0; i <= last; ++i)
     {
         if (EntityScript* script = m_Entities[i]->script)
+        {
+            InputsManager::OwnerScope owner(script);
             script->Update();
+        }
     }
 }
