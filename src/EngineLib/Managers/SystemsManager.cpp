@@ -235,14 +235,17 @@ void SystemsManager::SwapComponents(int32_t a, int32_t b)
 
 void SystemsManager::Update()
 {
-    const int32_t last = GameManager::lastEntityIndex;
-    for (int32_t i = 0; i <= last; ++i)
-        m_Entities[i]->transform->UpdateTransformMatrix();
     for (ECSystem* system : m_Systems)
     {
         if (system != nullptr)
             system->Update();
     }
+    // After the systems, so the frame is drawn where its scripts and collisions left everything
+    // (before them, what moved this frame would be drawn a frame late, and a followed entity
+    // would jitter against its camera). Nothing in the systems reads an entity's world matrix.
+    const int32_t last = GameManager::lastEntityIndex;
+    for (int32_t i = 0; i <= last; ++i)
+        m_Entities[i]->transform->UpdateTransformMatrix();
 }
 
 void SystemsManager::Shutdown()

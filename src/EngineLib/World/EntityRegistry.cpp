@@ -63,7 +63,8 @@ void Unregister(EntityHandle handle)
 Entity* Resolve(EntityHandle handle)
 {
     const Registry& r = Get();
-    if (handle.IsNull() || handle.index >= r.slots.size() || r.slots[handle.index].generation != handle.generation)
+    if (handle.IsNull() || handle.index >= r.slots.size() ||
+        r.slots[handle.index].generation != handle.generation)
         return nullptr;
     return r.slots[handle.index].entity;
 }

@@ -178,7 +178,8 @@ TEST_F(EntityLifetimeTest, DestructionIsDeferredIdempotentAndSafeFromEveryCallba
              HookScript* keyed = t.Make("keyed");
              keyed->onStart = [&t](HookScript& self)
              {
-                 InputsManager::GetInstance()->RegisterEventToKey(Key::Z, KeyState::Held, [&t, &self](Key)
+                 InputsManager::GetInstance()->RegisterEventToKey(Key::Z, KeyState::Held,
+                                                                  [&t, &self](Key)
                                                                   {
                                                                       t.game->DestroyEntity(self.m_Entity);
                                                                       t.game->DestroyEntity(self.m_Entity);
@@ -193,8 +194,9 @@ TEST_F(EntityLifetimeTest, DestructionIsDeferredIdempotentAndSafeFromEveryCallba
              for (const char* name : {"a", "b"})
              {
                  HookScript* body = t.Make(name);
-                 SystemsManager::GetInstance()->AddComponent<SphereCollisionComponent>(body->m_Entity)->bodyType =
-                     CollisionBodyType::Dynamic;
+                 SystemsManager::GetInstance()
+                     ->AddComponent<SphereCollisionComponent>(body->m_Entity)
+                     ->bodyType = CollisionBodyType::Dynamic;
                  body->onCollision = [&t](HookScript& self)
                  {
                      t.game->DestroyEntity(self.m_Entity);
@@ -208,7 +210,8 @@ TEST_F(EntityLifetimeTest, DestructionIsDeferredIdempotentAndSafeFromEveryCallba
          [](EntityLifetimeTest& t)
          {
              HookScript* target = t.Make("target");
-             CameraComponent* camera = SystemsManager::GetInstance()->AddComponent<CameraComponent>(t.player->m_Entity);
+             CameraComponent* camera =
+                 SystemsManager::GetInstance()->AddComponent<CameraComponent>(t.player->m_Entity);
              camera->isFollowing = true;
              camera->targetEntity = target->m_Entity;
              CameraSystem::GetInstance()->SetActiveCamera(camera);
@@ -284,5 +287,42 @@ TEST_F(EntityLifetimeTest, AnEntityNeverAddedTakesItsRenderItemsAlong)
     delete stray;
     EXPECT_EQ(windowManager->GetRenderItems().size(), items - 1);
     Frames(2);
+}
+} // namespace
+
+namespace
+{
+// What a frame draws is where that frame's scripts and collisions left everything.
+TEST_F(EntityLifetimeTest, AFrameIsDrawnWithThePositionsItsSystemsLeft)
+{
+    GeometryType box = GeometryType::Box;
+    HookScript* mover = Make("mover");
+    mover->onUpdate = [](HookScript& self)
+    {
+        self.m_Entity->transform->SetPosition(self.m_Entity->transform->GetPosition() +
+                                              glm::vec3(1.0f, 0.0f, 0.0f));
+    };
+    windowManager->BuildRenderItems(box, mover->m_Entity);
+    // Two dynamic spheres overlapping by one unit along X: the pass pushes them apart.
+    Entity* pushed[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        pushed[i] = Make(i == 0 ? "left" : "right")->m_Entity;
+        pushed[i]->transform->SetPosition(10.0f + static_cast<float>(i), 0.0f, 0.0f);
+        systems->AddComponent<SphereCollisionComponent>(pushed[i])->bodyType = CollisionBodyType::Dynamic;
+        windowManager->BuildRenderItems(box, pushed[i]);
+    }
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        Frames(1);
+        for (const RenderItem* item : windowManager->GetRenderItems())
+        {
+            if (item->Owner == player->m_Entity)
+                continue;
+            EXPECT_EQ(glm::vec3((*item->WorldMatrix)[3]), item->Owner->transform->GetPosition())
+                << "frame " << frame;
+        }
+        EXPECT_FLOAT_EQ((*windowManager->GetRenderItems()[0]->WorldMatrix)[3].x, static_cast<float>(frame));
+    }
 }
 } // namespace
