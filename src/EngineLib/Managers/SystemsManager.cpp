@@ -8,6 +8,7 @@
 #include "Systems/HealthSystem.h"
 #include "Systems/ScriptsSystem.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -43,6 +44,42 @@ void SystemsManager::ForgetSystem(ECSystem* system)
         if (slot == system)
             slot = nullptr;
     }
+    std::vector<ECSystem*>& sequence = s_Instance->m_Sequence;
+    sequence.erase(std::remove(sequence.begin(), sequence.end(), system), sequence.end());
+}
+
+void SystemsManager::RebuildSequence()
+{
+    m_Sequence.clear();
+    size_t game = 0;
+    // Both lists are in order; at equal orders the engine's system runs first.
+    for (ECSystem* system : m_Systems)
+    {
+        if (system == nullptr)
+            continue;
+        while (game < m_GameSystems.size() && m_GameSystems[game].order < system->GetOrder())
+            m_Sequence.push_back(m_GameSystems[game++].system.get());
+        m_Sequence.push_back(system);
+    }
+    while (game < m_GameSystems.size())
+        m_Sequence.push_back(m_GameSystems[game++].system.get());
+}
+
+void SystemsManager::AddGameSystem(std::unique_ptr<ECSystem> system, int order)
+{
+    ECSystem* added = system.get();
+    added->Init();
+    const auto after = std::upper_bound(m_GameSystems.begin(), m_GameSystems.end(), order,
+                                        [](int o, const GameSystem& g) { return o < g.order; });
+    m_GameSystems.insert(after, GameSystem{std::move(system), order});
+    RebuildSequence();
+    // Added while the world runs: it starts at once, and meets the entities already there.
+    if (m_Started)
+    {
+        added->Start(m_Entities, m_ComponentsArray);
+        for (int32_t i = 0; i <= GameManager::lastEntityIndex; ++i)
+            added->OnEntityAdded(m_Entities[i]);
+    }
 }
 
 bool SystemsManager::Init()
@@ -54,6 +91,7 @@ bool SystemsManager::Init()
     AddSystem<HealthSystem>();
     AddSystem<CollisionsSystem>();
     AddSystem<CameraSystem>();
+    RebuildSequence();
 
     m_GameManager = GameManager::GetInstance();
     if (m_GameManager == nullptr)
@@ -91,9 +129,13 @@ void SystemsManager::Uninit()
             if (system != nullptr)
                 system->Uninit();
         }
+        for (GameSystem& game : m_GameSystems)
+            game.system->Uninit();
     }
     m_GameManager = nullptr;
     m_Systems.fill(nullptr);
+    m_Sequence.clear();
+    m_Started = false;
     m_Entities = nullptr;
     m_IsInitialized = false;
 }
@@ -153,7 +195,7 @@ ComponentList** SystemsManager::ResizeComponentsArray(int32_t newSizeInBytes)
         std::memset(m_ComponentsArray + m_ComponentsCapacity, 0,
                     (newCapacity - m_ComponentsCapacity) * sizeof(ComponentList*));
     m_ComponentsCapacity = newCapacity;
-    for (ECSystem* system : m_Systems)
+    for (ECSystem* system : m_Sequence)
     {
         if (system != nullptr)
             system->OnArraysMoved(m_Entities, m_ComponentsArray);
@@ -164,30 +206,22 @@ ComponentList** SystemsManager::ResizeComponentsArray(int32_t newSizeInBytes)
 void SystemsManager::OnEntityArrayMoved(Entity** entities)
 {
     m_Entities = entities;
-    for (ECSystem* system : m_Systems)
-    {
-        if (system != nullptr)
-            system->OnArraysMoved(m_Entities, m_ComponentsArray);
-    }
+    for (ECSystem* system : m_Sequence)
+        system->OnArraysMoved(m_Entities, m_ComponentsArray);
 }
 
 void SystemsManager::StartSystems(Entity** entities)
 {
     m_Entities = entities;
-    for (ECSystem* system : m_Systems)
-    {
-        if (system != nullptr)
-            system->Start(entities, m_ComponentsArray);
-    }
+    m_Started = true;
+    for (ECSystem* system : m_Sequence)
+        system->Start(entities, m_ComponentsArray);
 }
 
 void SystemsManager::NotifyEntityAdded(Entity* entity)
 {
-    for (ECSystem* system : m_Systems)
-    {
-        if (system != nullptr)
-            system->OnEntityAdded(entity);
-    }
+    for (ECSystem* system : m_Sequence)
+        system->OnEntityAdded(entity);
 }
 
 void SystemsManager::DestroyComponents(Entity* entity)
@@ -197,11 +231,8 @@ void SystemsManager::DestroyComponents(Entity* entity)
     list = nullptr;
     if (!entity->IsHandedOver())
         m_UnplacedLists.erase(entity);
-    for (ECSystem* system : m_Systems)
-    {
-        if (system != nullptr)
-            system->OnEntityRemoved(entity);
-    }
+    for (ECSystem* system : m_Sequence)
+        system->OnEntityRemoved(entity);
 }
 
 void SystemsManager::DeleteList(Entity* entity, ComponentList* list)
@@ -215,6 +246,27 @@ void SystemsManager::DeleteList(Entity* entity, ComponentList* list)
         delete component;
     }
     delete list;
+}
+
+bool SystemsManager::RemoveComponentByFlag(Entity* entity, uint32_t flag, bool (*isType)(const Component&))
+{
+    Component* component = GetComponentByFlag(entity, flag);
+    if (component == nullptr || !isType(*component))
+        return false;
+    if (ECSystem* system = m_Systems.at(MiscUtils::GetBitIndex(flag)))
+        system->OnComponentRemoved(entity, component);
+    ComponentList*& list = ListSlot(entity);
+    list->remove(component);
+    delete component;
+    entity->componentMask &= ~flag;
+    if (list->empty())
+    {
+        delete list;
+        list = nullptr;
+        if (!entity->IsHandedOver())
+            m_UnplacedLists.erase(entity);
+    }
+    return true;
 }
 
 void SystemsManager::OnUnplacedEntityDeleted(Entity* entity)
@@ -235,11 +287,8 @@ void SystemsManager::SwapComponents(int32_t a, int32_t b)
 
 void SystemsManager::Update()
 {
-    for (ECSystem* system : m_Systems)
-    {
-        if (system != nullptr)
-            system->Update();
-    }
+    for (ECSystem* system : m_Sequence)
+        system->Update();
     // After the systems, so the frame is drawn where its scripts and collisions left everything
     // (before them, what moved this frame would be drawn a frame late, and a followed entity
     // would jitter against its camera). Nothing in the systems reads an entity's world matrix.
@@ -258,6 +307,15 @@ void SystemsManager::Shutdown()
             system->ECSystem::Uninit();
         }
     }
+    for (GameSystem& game : m_GameSystems)
+    {
+        game.system->Uninit();
+        game.system->ECSystem::Uninit();
+    }
+    // Out of the sequence before they go (their destructors tell ForgetSystem).
+    m_Sequence.clear();
+    m_GameSystems.clear();
+    m_Started = false;
     // Lists of entities that were never handed over and are still alive: their components go.
     for (auto& unplaced : m_UnplacedLists)
         DeleteList(const_cast<Entity*>(unplaced.first), unplaced.second);

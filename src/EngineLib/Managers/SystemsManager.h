@@ -4,13 +4,16 @@
 #include "Core/Entity.h"
 #include "Core/MiscUtils.h"
 #include "Core/Report.h"
+#include "Managers/GameManager.h"
 #include "Systems/ECSystem.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <tuple>
 #include <unordered_map>
-
-class GameManager;
+#include <utility>
+#include <vector>
 
 // Owns the component lists and the components, and the fixed table of systems updated every
 // frame in table order.
@@ -31,6 +34,12 @@ public:
 
     template <typename TSystem>
     void AddSystem();
+    // A game's own system, made and owned here until Shutdown. It gets Init, Start, Update and the
+    // entity and component notifications as the engine's systems do, and runs after every system
+    // of a lower or equal order: the engine's run at 0 (scripts), 2 (health), 3 (camera) and
+    // 4 (collisions), so order 1 runs between the scripts and health, and 5 after the collisions.
+    template <typename TSystem, typename... Args>
+    TSystem* AddSystem(int order, Args&&... args);
 
     template <typename T>
     T* AddComponent(Entity* entity);
@@ -44,6 +53,16 @@ public:
     bool HasAnyComponent(Entity* entity) const { return entity->componentMask != 0; }
     // Looks a component up by its type flag (any collider shape shares one flag).
     Component* GetComponentByFlag(Entity* entity, uint32_t flag) const;
+    // Deletes the entity's component of this type, after its system forgot it; false if it had none.
+    template <typename T>
+    bool RemoveComponent(Entity* entity);
+
+    // Calls fn(entity, components...) for every live entity that has a component of each type, in
+    // the order of the dense entity array (the order entities were committed in, except that the
+    // last entity takes the slot of one that goes). Entities added or destroyed by fn take effect
+    // at the next frame boundary, as anywhere else.
+    template <typename... T, typename F>
+    void ForEach(F&& fn);
 
     ComponentList** ResizeComponentsArray(int32_t newSizeInBytes);
     void StartSystems(Entity** entities);
@@ -76,11 +95,23 @@ private:
     ComponentList* FindList(const Entity* entity) const;
     // Tells the systems, then deletes every component of the list and the list.
     void DeleteList(Entity* entity, ComponentList* list);
+    bool RemoveComponentByFlag(Entity* entity, uint32_t flag, bool (*isType)(const Component&));
+    // The engine's systems and the game's, in update order.
+    void RebuildSequence();
+    void AddGameSystem(std::unique_ptr<ECSystem> system, int order);
 
     static SystemsManager* s_Instance;
 
     bool m_IsInitialized = false;
     std::array<ECSystem*, SystemSlots> m_Systems{};
+    struct GameSystem
+    {
+        std::unique_ptr<ECSystem> system;
+        int order;
+    };
+    std::vector<GameSystem> m_GameSystems;
+    std::vector<ECSystem*> m_Sequence;
+    bool m_Started = false;
     GameManager* m_GameManager = nullptr;
     Entity** m_Entities = nullptr;
     ComponentList** m_ComponentsArray = nullptr;
@@ -119,6 +150,38 @@ T* SystemsManager::AddComponent(Entity* entity)
     if (ECSystem* system = m_Systems.at(MiscUtils::GetBitIndex(T::typeFlag)))
         system->OnComponentAdded(entity);
     return component;
+}
+
+template <typename TSystem, typename... Args>
+TSystem* SystemsManager::AddSystem(int order, Args&&... args)
+{
+    auto system = std::make_unique<TSystem>(std::forward<Args>(args)...);
+    TSystem* added = system.get();
+    AddGameSystem(std::move(system), order);
+    return added;
+}
+
+template <typename T>
+bool SystemsManager::RemoveComponent(Entity* entity)
+{
+    return RemoveComponentByFlag(entity, T::typeFlag, [](const Component& c) { return T::IsOwnType(c); });
+}
+
+template <typename... T, typename F>
+void SystemsManager::ForEach(F&& fn)
+{
+    const uint32_t mask = (T::typeFlag | ...);
+    const int32_t last = GameManager::lastEntityIndex;
+    for (int32_t i = 0; i <= last; ++i)
+    {
+        Entity* entity = m_Entities[i];
+        if ((entity->componentMask & mask) != mask)
+            continue;
+        const std::tuple<T*...> components(GetComponent<T>(entity)...);
+        // Collider shapes share a flag: the entity may have another shape than the one asked for.
+        if (((std::get<T*>(components) != nullptr) && ...))
+            fn(*entity, *std::get<T*>(components)...);
+    }
 }
 
 template <typename T>

@@ -1,0 +1,147 @@
+#include "Components/CameraComponent.h"
+#include "Components/CollisionComponents.h"
+#include "Components/HealthComponent.h"
+#include "Core/Entity.h"
+#include "Systems/CameraSystem.h"
+#include "Systems/ECSystem.h"
+#include "common/GameFixture.h"
+#include "common/RecordingScripts.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// A game's own system that logs what the engine tells it.
+class LoggingSystem : public ECSystem
+{
+public:
+    LoggingSystem(CallLog& log, std::string name) : m_Log(log), m_Name(std::move(name)) {}
+    void Start(Entity** entities, ComponentList** components) override
+    {
+        ECSystem::Start(entities, components);
+        m_Log.calls.push_back(m_Name + ".Start");
+    }
+    void OnEntityAdded(Entity* entity) override
+    {
+        m_Log.calls.push_back(m_Name + ".Added " + std::to_string(entity->id));
+    }
+    void OnEntityRemoved(Entity* entity) override
+    {
+        m_Log.calls.push_back(m_Name + ".Removed " + std::to_string(entity->id));
+    }
+    void Update() override { m_Log.calls.push_back(m_Name + ".Update"); }
+
+private:
+    CallLog& m_Log;
+    std::string m_Name;
+};
+
+class GameSystemsTest : public GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        RecordingSceneScript::log = &sceneLog;
+    }
+
+    Entity* Spawn(const std::string& scriptName = "")
+    {
+        Entity* entity = new Entity();
+        if (!scriptName.empty())
+            entity->AttachScript<RecordingEntityScript>(log, scriptName);
+        game->AddEntity(entity);
+        return entity;
+    }
+
+    CallLog log;
+    CallLog sceneLog;
+};
+
+TEST_F(GameSystemsTest, AGamesSystemsRunAmongTheEnginesByOrderAndHearOfEntities)
+{
+    systems->AddSystem<LoggingSystem>(5, log, "late");
+    systems->AddSystem<LoggingSystem>(1, log, "early");
+    Start<EmptyScene, RecordingSceneScript>();
+    Entity* a = Spawn("a");
+    Frames(1);
+    const std::vector<std::string> first = {"early.Start",  "late.Start", "a.Start",      "early.Added 0",
+                                            "late.Added 0", "a.Update",   "early.Update", "late.Update"};
+    EXPECT_EQ(log.calls, first);
+
+    // One added while the world runs starts at once and meets the entities already there.
+    log.calls.clear();
+    systems->AddSystem<LoggingSystem>(3, log, "middle");
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"middle.Start", "middle.Added 0"}));
+    log.calls.clear();
+    game->DestroyEntity(a);
+    Frames(1);
+    // Systems hear of it as its components go, then its script's OnDestroy runs.
+    const std::vector<std::string> second = {"early.Removed 0", "middle.Removed 0", "late.Removed 0",
+                                             "a.OnDestroy",     "early.Update",     "middle.Update",
+                                             "late.Update"};
+    EXPECT_EQ(log.calls, second);
+}
+
+TEST_F(GameSystemsTest, ForEachVisitsTheEntitiesWithEveryTypeInArrayOrder)
+{
+    Start<EmptyScene, RecordingSceneScript>();
+    struct Made
+    {
+        bool health, sphere, box;
+    };
+    const Made made[] = {{true, true, false},
+                         {true, false, false},
+                         {false, true, false},
+                         {true, false, true},
+                         {true, true, false}};
+    std::vector<Entity*> entities;
+    for (const Made& m : made)
+    {
+        Entity* e = Spawn();
+        if (m.health)
+            systems->AddComponent<HealthComponent>(e)->health = 10 + e->id;
+        if (m.sphere)
+            systems->AddComponent<SphereCollisionComponent>(e);
+        if (m.box)
+            systems->AddComponent<OBBCollisionComponent>(e);
+        entities.push_back(e);
+    }
+    Frames(1);
+    std::vector<int32_t> visited;
+    systems->ForEach<HealthComponent, SphereCollisionComponent>(
+        [&](Entity& e, HealthComponent& health, SphereCollisionComponent&)
+        {
+            EXPECT_EQ(health.health, 10 + e.id);
+            visited.push_back(e.id);
+        });
+    EXPECT_EQ(visited, (std::vector<int32_t>{entities[0]->id, entities[4]->id})) << "not the box collider";
+
+    // The last entity takes the slot of one that goes: the order follows the array.
+    game->DestroyEntity(entities[0]);
+    Frames(1);
+    visited.clear();
+    systems->ForEach<HealthComponent>([&](Entity& e, HealthComponent&) { visited.push_back(e.id); });
+    EXPECT_EQ(visited, (std::vector<int32_t>{entities[4]->id, entities[1]->id, entities[3]->id}));
+}
+
+TEST_F(GameSystemsTest, RemoveComponentTellsItsSystemAndLeavesTheRest)
+{
+    Start<EmptyScene, RecordingSceneScript>();
+    Entity* e = Spawn();
+    systems->AddComponent<HealthComponent>(e);
+    CameraComponent* camera = systems->AddComponent<CameraComponent>(e);
+    CameraSystem::GetInstance()->SetActiveCamera(camera);
+    Frames(1);
+    EXPECT_FALSE(systems->RemoveComponent<SphereCollisionComponent>(e)) << "it has none";
+    EXPECT_TRUE(systems->RemoveComponent<CameraComponent>(e));
+    EXPECT_EQ(systems->GetComponent<CameraComponent>(e), nullptr);
+    EXPECT_FALSE(systems->HasComponent<CameraComponent>(e));
+    EXPECT_EQ(CameraSystem::GetInstance()->GetActiveCamera(), nullptr) << "the camera system forgot it";
+    EXPECT_NE(systems->GetComponent<HealthComponent>(e), nullptr);
+    EXPECT_TRUE(systems->RemoveComponent<HealthComponent>(e));
+    EXPECT_FALSE(systems->HasAnyComponent(e));
+    Frames(2);
+}
+} // namespace
