@@ -5,6 +5,8 @@
 #include "Managers/SystemsManager.h"
 #include "World/EntityRegistry.h"
 
+#include <algorithm>
+
 int32_t Entity::nextEntityId = 0;
 
 Entity::Entity() : id(nextEntityId++), transform(&m_Transform)
@@ -23,5 +25,13 @@ Entity::~Entity()
             SystemsManager::OnUnplacedEntityDeleted(this);
         DirectXWindowManager::OnUnplacedEntityDeleted(this);
     }
+    // Whatever order a batch deletes them in, no link is left pointing at this entity.
+    if (m_Parent != nullptr)
+    {
+        std::vector<Entity*>& siblings = m_Parent->m_Children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    for (Entity* child : m_Children)
+        child->m_Parent = nullptr;
     EntityRegistry::Unregister(m_Handle);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 // A game object: a slot in the game manager's dense entity array, the OR of its component
 // flags, its own transform and an optional script.
@@ -43,9 +44,18 @@ struct Entity
     EntityHandle GetHandle() const { return m_Handle; }
     // True from GameManager::DestroyEntity until the entity goes, at the next frame boundary.
     bool IsBeingDestroyed() const { return m_IsBeingDestroyed; }
+    // Set with GameManager::SetParent: a child is placed relative to its parent and goes with it.
+    Entity* GetParent() const { return m_Parent; }
+    const std::vector<Entity*>& GetChildren() const { return m_Children; }
 
 private:
     friend class GameManager;
+    friend class SystemsManager;
+
+    Entity* m_Parent = nullptr;
+    std::vector<Entity*> m_Children;
+    // The world-matrix pass that last placed this entity (SystemsManager).
+    uint32_t m_WorldPass = 0;
 
     EntityHandle m_Handle;
     bool m_IsHandedOver = false;

@@ -193,6 +193,25 @@ void Transform::CopyRotation(const Transform& other)
     m_IsDirty = true;
 }
 
+void Transform::SetRotation(const glm::quat& rotation)
+{
+    m_RotationQuaternion = rotation;
+    UpdateRotationMatrix();
+    CopyDirectionRows(m_RotationMatrix, m_Right, m_Up, m_Forward);
+    CleanDirectionVectors();
+}
+
+glm::mat4 Transform::LocalMatrix() const
+{
+    const glm::mat3 r = glm::mat3_cast(m_RotationQuaternion);
+    glm::mat4 m(1.0f);
+    m[0] = glm::vec4(r[0] * m_Scale.x, 0.0f);
+    m[1] = glm::vec4(r[1] * m_Scale.y, 0.0f);
+    m[2] = glm::vec4(r[2] * m_Scale.z, 0.0f);
+    m[3] = glm::vec4((m_Position + m_RotationOrigin) - r * m_RotationOrigin, 1.0f);
+    return m;
+}
+
 void Transform::UpdateTransformMatrix()
 {
     if (!m_IsDirty)

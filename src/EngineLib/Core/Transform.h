@@ -52,6 +52,11 @@ public:
 
     // Takes the orientation, its angle records and direction vectors; position and scale stay.
     void CopyRotation(const Transform& other);
+    // Replaces the orientation (the angle records stay as they are).
+    void SetRotation(const glm::quat& rotation);
+
+    // The matrix UpdateTransformMatrix builds from the current values, without keeping it.
+    glm::mat4 LocalMatrix() const;
 
     // Rebuilds m_TransformMatrix only if something changed since the last rebuild.
     void UpdateTransformMatrix();

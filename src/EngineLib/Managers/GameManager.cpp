@@ -2,7 +2,9 @@
 
 #include "Core/Console.h"
 #include "Core/Entity.h"
+#include "Core/Log.h"
 #include "Core/Report.h"
+#include "Core/Transform.h"
 #include "Managers/ApplicationManager.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/InputsManager.h"
@@ -12,6 +14,7 @@
 #include "Session/SessionManager.h"
 #include "Systems/ScriptsSystem.h"
 #include "World/EntityRegistry.h"
+#include "World/Hierarchy.h"
 
 #include <algorithm>
 #include <climits>
@@ -263,6 +266,56 @@ void GameManager::DestroyEntity(Entity* entity)
         return;
     entity->m_IsBeingDestroyed = true;
     m_EntitiesToRemove.push_back(entity);
+    // Children go in the same frame, with their own children.
+    for (Entity* child : entity->m_Children)
+        DestroyEntity(child);
+}
+
+void GameManager::SetParent(Entity* child, Entity* parent, bool keepWorldPosition)
+{
+    if (!EntityRegistry::Contains(child) || (parent != nullptr && !EntityRegistry::Contains(parent)))
+        return;
+    for (const Entity* up = parent; up != nullptr; up = up->m_Parent)
+    {
+        if (up == child)
+        {
+            ENGINE_LOG_ERR(LogLevel::Warning, "SetParent(): an entity cannot be its own ancestor; ignored.\n");
+            return;
+        }
+    }
+    if (child->m_Parent == parent)
+        return;
+    const glm::vec3 world = Hierarchy::WorldPosition(*child);
+    if (child->m_Parent != nullptr)
+    {
+        std::vector<Entity*>& siblings = child->m_Parent->m_Children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), child), siblings.end());
+    }
+    child->m_Parent = parent;
+    if (parent != nullptr)
+        parent->m_Children.push_back(child);
+    if (keepWorldPosition)
+    {
+        glm::vec3 local = world;
+        if (parent != nullptr)
+        {
+            // The local translation is the position plus what the rotation origin adds.
+            const glm::vec4 inParent = glm::inverse(Hierarchy::WorldMatrix(*parent)) * glm::vec4(world, 1.0f);
+            const Transform& t = *child->transform;
+            local = glm::vec3(inParent) - (t.m_RotationOrigin - glm::mat3_cast(t.m_RotationQuaternion) * t.m_RotationOrigin);
+        }
+        child->transform->SetPosition(local);
+    }
+    // Placed anew at the next rebuild even if its own values did not change.
+    child->transform->m_IsDirty = true;
+}
+
+void GameManager::SetParent(EntityHandle child, EntityHandle parent, bool keepWorldPosition)
+{
+    Entity* parentEntity = EntityRegistry::Resolve(parent);
+    if (!parent.IsNull() && parentEntity == nullptr)
+        return;
+    SetParent(EntityRegistry::Resolve(child), parentEntity, keepWorldPosition);
 }
 
 void GameManager::DestroyEntity(EntityHandle handle)

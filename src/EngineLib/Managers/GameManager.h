@@ -51,6 +51,15 @@ public:
     // Resolves, and no destruction is pending.
     bool IsAlive(EntityHandle handle) const;
 
+    // Makes `child` a child of `parent` (null: of nobody): its transform is then relative to the
+    // parent's, it is drawn, collides and is followed at its world place, and it goes when the
+    // parent goes. With keepWorldPosition the child stays where it is in the world (its position
+    // is re-expressed in the new parent's space; its orientation and scale stay as they are);
+    // otherwise its values stay and it moves with its new parent. A parent that is the child
+    // itself or one of its descendants is refused with one line.
+    void SetParent(Entity* child, Entity* parent, bool keepWorldPosition = false);
+    void SetParent(EntityHandle child, EntityHandle parent, bool keepWorldPosition = false);
+
     float GetDeltaTime() const { return m_Timer.GetDeltaTime(); }
     Timer& GetTimer() { return m_Timer; }
     // Frame times since Run began (the frames counted towards a frame limit only).

@@ -292,9 +292,35 @@ void SystemsManager::Update()
     // After the systems, so the frame is drawn where its scripts and collisions left everything
     // (before them, what moved this frame would be drawn a frame late, and a followed entity
     // would jitter against its camera). Nothing in the systems reads an entity's world matrix.
+    ++m_WorldPass;
     const int32_t last = GameManager::lastEntityIndex;
     for (int32_t i = 0; i <= last; ++i)
-        m_Entities[i]->transform->UpdateTransformMatrix();
+    {
+        Entity* entity = m_Entities[i];
+        if (entity->m_Parent == nullptr && entity->m_Children.empty())
+            entity->transform->UpdateTransformMatrix();
+        else
+            PlaceInHierarchy(entity);
+    }
+}
+
+void SystemsManager::PlaceInHierarchy(Entity* entity)
+{
+    if (entity->m_WorldPass == m_WorldPass)
+        return;
+    entity->m_WorldPass = m_WorldPass;
+    Transform& transform = *entity->transform;
+    if (entity->m_Parent == nullptr)
+    {
+        transform.UpdateTransformMatrix();
+        return;
+    }
+    // Its parent's world matrix first; its own local values are rebuilt as the parent may have
+    // moved without it.
+    PlaceInHierarchy(entity->m_Parent);
+    transform.m_IsDirty = true;
+    transform.UpdateTransformMatrix();
+    transform.m_TransformMatrix = entity->m_Parent->transform->m_TransformMatrix * transform.m_TransformMatrix;
 }
 
 void SystemsManager::Shutdown()

@@ -98,6 +98,8 @@ private:
     bool RemoveComponentByFlag(Entity* entity, uint32_t flag, bool (*isType)(const Component&));
     // The engine's systems and the game's, in update order.
     void RebuildSequence();
+    // The world matrix of an entity in a hierarchy, after its ancestors'.
+    void PlaceInHierarchy(Entity* entity);
     void AddGameSystem(std::unique_ptr<ECSystem> system, int order);
 
     static SystemsManager* s_Instance;
@@ -112,6 +114,7 @@ private:
     std::vector<GameSystem> m_GameSystems;
     std::vector<ECSystem*> m_Sequence;
     bool m_Started = false;
+    uint32_t m_WorldPass = 0;
     GameManager* m_GameManager = nullptr;
     Entity** m_Entities = nullptr;
     ComponentList** m_ComponentsArray = nullptr;

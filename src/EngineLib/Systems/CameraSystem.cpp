@@ -4,6 +4,7 @@
 #include "Core/Entity.h"
 #include "Core/Report.h"
 #include "Managers/SystemsManager.h"
+#include "World/Hierarchy.h"
 
 #include <algorithm>
 
@@ -76,7 +77,10 @@ void CameraSystem::Update()
     // A following camera without a target has nothing to follow: leave it where it is.
     if (camera == nullptr || !camera->isFollowing || camera->targetEntity == nullptr)
         return;
-    const Transform& target = *camera->targetEntity->transform;
+    // A child is followed at its place in the world.
+    const Entity& followed = *camera->targetEntity;
+    const Transform world = followed.GetParent() != nullptr ? Hierarchy::WorldTransform(followed) : Transform();
+    const Transform& target = followed.GetParent() != nullptr ? world : *followed.transform;
     glm::vec3 newCameraPos = target.GetPosition() - target.GetForwardVector() * camera->followDistance;
     camera->transform.CopyRotation(target);
     camera->transform.SetPosition(newCameraPos);

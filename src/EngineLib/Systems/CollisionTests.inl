@@ -35,8 +35,8 @@ inline float Clamp(float value, float halfExtent)
 inline CollisionResult CollisionsSystem::AABBvsAABB(const AABBCollisionComponent& a,
                                                     const AABBCollisionComponent& b, Entity* eA, Entity* eB)
 {
-    const glm::vec3& pA = eA->transform->GetPosition();
-    const glm::vec3& pB = eB->transform->GetPosition();
+    const glm::vec3& pA = Body(eA).GetPosition();
+    const glm::vec3& pB = Body(eB).GetPosition();
 
     const float A_MinX = pA.x - a.size.x * 0.5f;
     const float A_MaxX = A_MinX + a.size.x;
@@ -88,7 +88,7 @@ inline CollisionResult CollisionsSystem::SphereVsSphere(const SphereCollisionCom
                                                         const SphereCollisionComponent& b, Entity* eA,
                                                         Entity* eB)
 {
-    const glm::vec3 d = eB->transform->GetPosition() - eA->transform->GetPosition();
+    const glm::vec3 d = Body(eB).GetPosition() - Body(eA).GetPosition();
     const float distSq = glm::dot(d, d);
     const float rSum = a.radius + b.radius;
     // Touching spheres collide (depth 0).
@@ -122,9 +122,9 @@ inline CollisionResult CollisionsSystem::SphereVsSphere(const SphereCollisionCom
 inline CollisionResult CollisionsSystem::SphereVsAABB(const SphereCollisionComponent& a,
                                                       const AABBCollisionComponent& b, Entity* eA, Entity* eB)
 {
-    const glm::vec3& c = eA->transform->GetPosition();
+    const glm::vec3& c = Body(eA).GetPosition();
     const float r = a.radius;
-    const glm::vec3& p = eB->transform->GetPosition();
+    const glm::vec3& p = Body(eB).GetPosition();
     const glm::vec3 h = b.size * 0.5f;
 
     const float boxMinX = p.x - h.x;
@@ -187,11 +187,11 @@ inline CollisionResult CollisionsSystem::SphereVsAABB(const SphereCollisionCompo
 inline CollisionResult CollisionsSystem::SphereVsOBB(const SphereCollisionComponent& a,
                                                      const OBBCollisionComponent& b, Entity* eA, Entity* eB)
 {
-    const Transform& boxTransform = *eB->transform;
+    const Transform& boxTransform = Body(eB);
     if (!boxTransform.IsRotated())
         return SphereVsAABB(a, static_cast<AABBCollisionComponent>(b), eA, eB);
 
-    const glm::vec3& c = eA->transform->GetPosition();
+    const glm::vec3& c = Body(eA).GetPosition();
     const glm::vec3& p = boxTransform.GetPosition();
     const float r = a.radius;
     const glm::vec3 R = boxTransform.GetRightVector();
@@ -263,7 +263,7 @@ inline CollisionResult CollisionsSystem::SphereVsOBB(const SphereCollisionCompon
 inline CollisionResult CollisionsSystem::AABBvsOBB(const AABBCollisionComponent& a,
                                                    const OBBCollisionComponent& b, Entity* eA, Entity* eB)
 {
-    const Transform& boxTransform = *eB->transform;
+    const Transform& boxTransform = Body(eB);
     if (!boxTransform.IsRotated())
     {
         const AABBCollisionComponent alignedB = b;
@@ -281,7 +281,7 @@ inline CollisionResult CollisionsSystem::AABBvsOBB(const AABBCollisionComponent&
     const glm::vec3 F = boxTransform.GetForwardVector();
     const glm::vec3 hA = a.size * 0.5f;
     const glm::vec3 hB = b.size * 0.5f;
-    const glm::vec3 d = boxTransform.GetPosition() - eA->transform->GetPosition();
+    const glm::vec3 d = boxTransform.GetPosition() - Body(eA).GetPosition();
 
     const glm::vec3 X(1.0f, 0.0f, 0.0f);
     const glm::vec3 Y(0.0f, 1.0f, 0.0f);
@@ -337,8 +337,8 @@ inline CollisionResult CollisionsSystem::AABBvsOBB(const AABBCollisionComponent&
 inline CollisionResult CollisionsSystem::OBBvsOBB(const OBBCollisionComponent& a,
                                                   const OBBCollisionComponent& b, Entity* eA, Entity* eB)
 {
-    const Transform& tA = *eA->transform;
-    const Transform& tB = *eB->transform;
+    const Transform& tA = Body(eA);
+    const Transform& tB = Body(eB);
     if (!tA.IsRotated() && !tB.IsRotated())
         return AABBvsAABB(static_cast<AABBCollisionComponent>(a), static_cast<AABBCollisionComponent>(b), eA,
                           eB);

@@ -8,7 +8,10 @@
 #include "Managers/GameManager.h"
 #include "Managers/InputsManager.h"
 #include "Managers/SystemsManager.h"
+#include "World/Hierarchy.h"
 #include "Systems/CollisionTests.inl"
+
+#include <cstdint>
 
 CollisionsSystem* CollisionsSystem::GetInstance()
 {
@@ -138,9 +141,32 @@ void CollisionsSystem::OnComponentAdded(Entity* entity)
     ++m_ColliderCount;
 }
 
-void CollisionsSystem::OnComponentRemoved(Entity*, Component*)
+void CollisionsSystem::OnComponentRemoved(Entity* entity, Component* component)
 {
     --m_ColliderCount;
+    // Removed mid-pass (RemoveComponent from an OnCollision): the pass must not reach it again.
+    const size_t slot = entity != nullptr && entity->index >= 0 ? static_cast<size_t>(entity->index) : SIZE_MAX;
+    if (slot < m_Colliders.size() && m_Colliders[slot] == component)
+        m_Colliders[slot] = nullptr;
+}
+
+const Transform& CollisionsSystem::Body(Entity* entity)
+{
+    if (entity->GetParent() == nullptr)
+        return *entity->transform;
+    auto found = m_WorldViews.find(entity);
+    if (found == m_WorldViews.end())
+        found = m_WorldViews.emplace(entity, Hierarchy::WorldTransform(*entity)).first;
+    return found->second;
+}
+
+void CollisionsSystem::Push(Entity* entity, const glm::vec3& worldDelta)
+{
+    Transform& transform = *entity->transform;
+    transform.SetPosition(transform.GetPosition() + Hierarchy::ToParentSpace(*entity, worldDelta));
+    // Later pairs of the pass see the moved body.
+    if (entity->GetParent() != nullptr)
+        m_WorldViews.erase(entity);
 }
 
 void CollisionsSystem::Update()
@@ -152,6 +178,7 @@ void CollisionsSystem::Update()
     // One lookup per entity instead of one per pair: the lookup walks the entity's component
     // list, which would otherwise cost more than most pair tests.
     m_Colliders.resize(static_cast<size_t>(last) + 1);
+    m_WorldViews.clear();
     for (int32_t i = 0; i <= last; ++i)
         m_Colliders[static_cast<size_t>(i)] =
             m_SystemsManager->GetComponent<CollisionComponent>(m_Entities[i]);
@@ -180,11 +207,7 @@ void CollisionsSystem::Update()
 
             // Pushes take effect at once, so later pairs of this pass see the moved body.
             if (colA->bodyType == CollisionBodyType::Dynamic)
-            {
-                const glm::vec3 currentPos = eA->transform->GetPosition();
-                const glm::vec3 newPos = currentPos + cResult.normal * cResult.depth;
-                eA->transform->SetPosition(newPos);
-            }
+                Push(eA, cResult.normal * cResult.depth);
             // A's script runs before B moves.
             if (eA->script != nullptr)
             {
@@ -196,16 +219,16 @@ void CollisionsSystem::Update()
             cResultForB.normal = -cResult.normal;
             cResultForB.other = eA;
             if (colB->bodyType == CollisionBodyType::Dynamic)
-            {
-                const glm::vec3 newPos =
-                    eB->transform->GetPosition() + cResultForB.normal * cResultForB.depth;
-                eB->transform->SetPosition(newPos);
-            }
+                Push(eB, cResultForB.normal * cResultForB.depth);
             if (eB->script != nullptr)
             {
                 InputsManager::OwnerScope owner(eB->script);
                 eB->script->OnCollision(cResultForB);
             }
+            // A script may have removed A's collider (RemoveComponent): the pass stops using it.
+            colA = ColliderAt(i);
+            if (colA == nullptr || colA->bodyType == CollisionBodyType::None)
+                break;
         }
     }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Core/CollisionResult.h"
+#include "Core/Transform.h"
 #include "Systems/ECSystem.h"
 
+#include <unordered_map>
 #include <vector>
 
 class SystemsManager;
@@ -52,9 +54,15 @@ private:
 
     // The collider of entity slot i, or null when it has none.
     CollisionComponent* ColliderAt(int32_t i);
+    // The body's transform in the world: its own, or for a child its world view, made once a pass.
+    const Transform& Body(Entity* entity);
+    // Moves a dynamic body by a world-space push.
+    void Push(Entity* entity, const glm::vec3& worldDelta);
 
     bool m_IsInitialized = false;
     SystemsManager* m_SystemsManager = nullptr;
+    // World views of the children met this pass (node-based: references stay valid as it grows).
+    std::unordered_map<const Entity*, Transform> m_WorldViews;
     bool m_IsSwapped = false;
     // Each slot's collider, looked up once per pass; reused so a pass allocates nothing once the
     // world has stopped growing.
