@@ -341,6 +341,9 @@ void GameManager::RemoveEntity(Entity* entity)
     const bool live = i >= 0 && i <= lastEntityIndex && m_Entities[i] == entity;
     // Only a key into the callbacks' owners once the entity is deleted.
     const void* script = entity->script;
+    // Children given to it since its destruction was asked go with it, in the next round.
+    for (Entity* child : entity->m_Children)
+        DestroyEntity(child);
     m_SystemsManager->DestroyComponents(entity);
     if (!live)
     {
