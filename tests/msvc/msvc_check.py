@@ -170,6 +170,8 @@ def lay_out_includes(work, imgui):
                 fail(f"{imgui / header} not found (scripts/deps.sh, ensure_imgui_sources)")
             link(imgui / header, vcpkg_root / Path(header).name)
     (shim / "rpcndr.h").write_text(MIDL_SHIM)
+    # The SDK's name for it; Windows' file systems ignore case, this one does not (tinygltf uses it).
+    (shim / "Windows.h").write_text("#pragma once\n#include <windows.h>\n")
     system_dirs = [shim, vcpkg_root, *mingw_libstdcxx(), "/usr/x86_64-w64-mingw32/include"]
     return [flag for d in system_dirs for flag in ("-isystem", str(d))]
 
