@@ -14,8 +14,11 @@ endfunction()
 function(engine_add_engine_library target platform)
     set(engine_dir ${PROJECT_SOURCE_DIR}/src/EngineLib)
     file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${engine_dir}/*.cpp)
+    # Third-party implementation units: built apart, without the project's warnings.
+    list(FILTER all_sources EXCLUDE REGEX "/ThirdParty/")
     engine_select_platform_sources(sources "${all_sources}" ${platform})
     add_library(${target} STATIC ${sources})
+    engine_link_asset_libraries(${target})
     target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${engine_dir}>
                                                 $<INSTALL_INTERFACE:include/ZelkEngine>)
     target_link_libraries(${target} PUBLIC $<BUILD_INTERFACE:engine_third_party_headers>
@@ -84,6 +87,67 @@ function(engine_add_imgui_library)
     target_include_directories(ZelkImGui SYSTEM PUBLIC $<BUILD_INTERFACE:${dir}> $<BUILD_INTERFACE:${dir}/backends>)
     target_link_libraries(ZelkImGui PUBLIC dwmapi imm32 user32 gdi32)
     target_compile_features(ZelkImGui PUBLIC cxx_std_17)
+endfunction()
+
+# tinygltf, nlohmann-json and stb_image for the asset loaders (Assets/), all private to the engine:
+# their implementations are compiled once, into the object library ZelkAssetLibraries, whose objects
+# go into the engine library itself, so that games and the installed package need none of them.
+# vcpkg's ports with MSVC; elsewhere Debian's headers through a folder of links laid out as vcpkg
+# lays them out (<tiny_gltf.h>, <stb_image.h>, <nlohmann/json.hpp>), so that MinGW never searches
+# all of /usr/include.
+function(engine_link_asset_libraries target)
+    if(NOT TARGET ZelkAssetLibraries)
+        engine_add_asset_libraries()
+    endif()
+    target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:engine_asset_library_headers>)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:ZelkAssetLibraries>)
+endfunction()
+
+function(engine_add_asset_libraries)
+    add_library(engine_asset_library_headers INTERFACE)
+    if(MSVC)
+        find_package(nlohmann_json CONFIG REQUIRED)
+        find_package(Stb REQUIRED)
+        find_path(ZELK_TINYGLTF_INCLUDE_DIR tiny_gltf.h REQUIRED)
+        target_include_directories(engine_asset_library_headers SYSTEM INTERFACE ${Stb_INCLUDE_DIR}
+                                   ${ZELK_TINYGLTF_INCLUDE_DIR})
+        target_link_libraries(engine_asset_library_headers INTERFACE nlohmann_json::nlohmann_json)
+    else()
+        set(links tiny_gltf.h stb_image.h stb_image_write.h nlohmann)
+        set(tiny_gltf.h_path tiny_gltf.h)
+        set(stb_image.h_path stb/stb_image.h)
+        set(stb_image_write.h_path stb/stb_image_write.h)
+        set(nlohmann_path nlohmann/json.hpp)
+        set(root ${CMAKE_BINARY_DIR}/asset-libraries-include)
+        file(MAKE_DIRECTORY ${root})
+        foreach(link IN LISTS links)
+            find_path(ZELK_ASSET_HEADER_DIR_${link} ${${link}_path} PATHS /usr/include /usr/local/include
+                      NO_CMAKE_FIND_ROOT_PATH)
+            if(NOT ZELK_ASSET_HEADER_DIR_${link})
+                message(FATAL_ERROR "${${link}_path} not found (install libtinygltf-dev nlohmann-json3-dev libstb-dev)")
+            endif()
+            if(link STREQUAL "nlohmann")
+                set(target_path ${ZELK_ASSET_HEADER_DIR_${link}}/nlohmann)
+            else()
+                set(target_path ${ZELK_ASSET_HEADER_DIR_${link}}/${${link}_path})
+            endif()
+            if(NOT EXISTS ${root}/${link})
+                file(CREATE_LINK ${target_path} ${root}/${link} SYMBOLIC)
+            endif()
+        endforeach()
+        target_include_directories(engine_asset_library_headers SYSTEM INTERFACE ${root})
+    endif()
+    add_library(ZelkAssetLibraries OBJECT ${PROJECT_SOURCE_DIR}/src/EngineLib/Assets/ThirdParty/AssetLibraries.cpp)
+    target_include_directories(ZelkAssetLibraries PRIVATE ${PROJECT_SOURCE_DIR}/src/EngineLib)
+    target_link_libraries(ZelkAssetLibraries PRIVATE engine_asset_library_headers)
+    target_compile_features(ZelkAssetLibraries PRIVATE cxx_std_17)
+    if(MSVC)
+        target_compile_options(ZelkAssetLibraries PRIVATE /utf-8)
+    endif()
+    if(ENGINE_SANITIZERS AND NOT MSVC)
+        target_compile_options(ZelkAssetLibraries PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                               -fno-sanitize-recover=all)
+    endif()
 endfunction()
 
 # Files named *.win32.cpp hold Win32/Direct3D 12 code, files named *.headless.cpp its stand-in

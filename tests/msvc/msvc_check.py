@@ -2,7 +2,8 @@
 
 MSVC and the Windows SDK cannot run here, so clang parses each unit with MSVC's predefined macros,
 MinGW-w64's headers standing in for the SDK's, and an include root laid out as vcpkg lays it out
-(glm/, directx/, dxguids/, gtest/, and Dear ImGui's headers at its top, back-ends' included). As with vcpkg, a plain <d3d12.h> is the SDK's: MinGW's d3d12.h,
+(glm/, directx/, dxguids/, gtest/, nlohmann/, and tiny_gltf.h, stb's headers and Dear ImGui's at its top,
+back-ends' included). As with vcpkg, a plain <d3d12.h> is the SDK's: MinGW's d3d12.h,
 d3dcommon.h and dxgi*.h are older than DirectX-Headers under directx/, as an installed SDK is older
 than vcpkg's DirectX-Headers, so a unit that mixes the two fails here as it would fail there. The
 first copy of each header the two share must be DirectX-Headers' (include guards keep the second
@@ -135,7 +136,12 @@ DIRECTX = Path("/usr/include/directx")
 PACKAGES = {"glm": (Path("/usr/include/glm"), "glm.hpp", "libglm-dev"),
             "directx": (DIRECTX, "d3dx12.h", "directx-headers-dev"),
             "dxguids": (Path("/usr/include/dxguids"), "dxguids.h", "directx-headers-dev"),
-            "gtest": (Path("/usr/include/gtest"), "gtest.h", "libgtest-dev")}
+            "gtest": (Path("/usr/include/gtest"), "gtest.h", "libgtest-dev"),
+            "nlohmann": (Path("/usr/include/nlohmann"), "json.hpp", "nlohmann-json3-dev"),
+            # Single headers, at the top as vcpkg's tinygltf and stb ports install them.
+            "tiny_gltf.h": (Path("/usr/include/tiny_gltf.h"), "", "libtinygltf-dev"),
+            "stb_image.h": (Path("/usr/include/stb/stb_image.h"), "", "libstb-dev"),
+            "stb_image_write.h": (Path("/usr/include/stb/stb_image_write.h"), "", "libstb-dev")}
 
 
 # Dear ImGui's headers, which vcpkg's imgui port installs at the top of its include root.
@@ -164,6 +170,8 @@ def lay_out_includes(work, imgui):
                 fail(f"{imgui / header} not found (scripts/deps.sh, ensure_imgui_sources)")
             link(imgui / header, vcpkg_root / Path(header).name)
     (shim / "rpcndr.h").write_text(MIDL_SHIM)
+    # The SDK's name for it; Windows' file systems ignore case, this one does not (tinygltf uses it).
+    (shim / "Windows.h").write_text("#pragma once\n#include <windows.h>\n")
     system_dirs = [shim, vcpkg_root, *mingw_libstdcxx(), "/usr/x86_64-w64-mingw32/include"]
     return [flag for d in system_dirs for flag in ("-isystem", str(d))]
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// Files the asset tests write and read back, under GoogleTest's temporary folder.
+namespace AssetTestFiles
+{
+inline std::string TempPath(const std::string& name)
+{
+    return ::testing::TempDir() + "zelk-assets-" + name;
+}
+
+inline void Write(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// One line naming the file first: what the engine writes with Console::Err.
+inline void ExpectOneLine(const std::string& error, const std::string& path, const std::string& reason)
+{
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+    EXPECT_EQ(error.find_first_of("\r\n"), std::string::npos) << error;
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
+}
+} // namespace AssetTestFiles
