@@ -1,6 +1,6 @@
 #include "World/EntityRegistry.h"
 
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -11,11 +11,94 @@ struct Slot
     uint32_t generation = 1;
 };
 
+// The addresses of the live entities: open addressing in one array (linear probing, tombstones),
+// which a commit of many entities walks far more cheaply than a node-based map.
+class PointerSet
+{
+public:
+    void Insert(const void* p)
+    {
+        if ((m_Used + 1) * 2 > m_Table.size())
+            Grow();
+        size_t i = Home(p);
+        size_t tombstone = SIZE_MAX;
+        while (m_Table[i] != nullptr)
+        {
+            if (m_Table[i] == p)
+                return;
+            if (m_Table[i] == Tombstone() && tombstone == SIZE_MAX)
+                tombstone = i;
+            i = (i + 1) & (m_Table.size() - 1);
+        }
+        if (tombstone != SIZE_MAX)
+            i = tombstone;
+        else
+            ++m_Used;
+        m_Table[i] = p;
+        ++m_Count;
+    }
+    void Erase(const void* p)
+    {
+        if (m_Table.empty())
+            return;
+        for (size_t i = Home(p); m_Table[i] != nullptr; i = (i + 1) & (m_Table.size() - 1))
+        {
+            if (m_Table[i] == p)
+            {
+                m_Table[i] = Tombstone();
+                --m_Count;
+                return;
+            }
+        }
+    }
+    bool Contains(const void* p) const
+    {
+        if (m_Table.empty())
+            return false;
+        for (size_t i = Home(p); m_Table[i] != nullptr; i = (i + 1) & (m_Table.size() - 1))
+        {
+            if (m_Table[i] == p)
+                return true;
+        }
+        return false;
+    }
+    size_t Count() const { return m_Count; }
+
+private:
+    static const void* Tombstone() { return reinterpret_cast<const void*>(uintptr_t{1}); }
+    size_t Home(const void* p) const
+    {
+        // Fibonacci hashing of the address without its alignment bits.
+        const uint64_t h = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) >> 4) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> 20) & (m_Table.size() - 1);
+    }
+    void Grow()
+    {
+        std::vector<const void*> old;
+        old.swap(m_Table);
+        // Room for the live entries at a quarter full, tombstones dropped.
+        size_t size = 64;
+        while (size < (m_Count + 1) * 4)
+            size *= 2;
+        m_Table.assign(size, nullptr);
+        m_Used = m_Count = 0;
+        for (const void* p : old)
+        {
+            if (p != nullptr && p != Tombstone())
+                Insert(p);
+        }
+    }
+
+    std::vector<const void*> m_Table;
+    size_t m_Used = 0; // entries and tombstones
+    size_t m_Count = 0;
+};
+
 struct Registry
 {
     std::vector<Slot> slots;
     std::vector<uint32_t> free;
-    std::unordered_map<const Entity*, uint32_t> live;
+    PointerSet live;
 };
 
 Registry& Get()
@@ -43,7 +126,7 @@ EntityHandle Register(Entity* entity)
         r.slots.emplace_back();
     }
     r.slots[index].entity = entity;
-    r.live.emplace(entity, index);
+    r.live.Insert(entity);
     return EntityHandle{index, r.slots[index].generation};
 }
 
@@ -53,7 +136,7 @@ void Unregister(EntityHandle handle)
     if (handle.index >= r.slots.size() || r.slots[handle.index].generation != handle.generation)
         return;
     Slot& slot = r.slots[handle.index];
-    r.live.erase(slot.entity);
+    r.live.Erase(slot.entity);
     slot.entity = nullptr;
     // Generation 0 is the null handle's.
     slot.generation = slot.generation == UINT32_MAX ? 1 : slot.generation + 1;
@@ -71,11 +154,11 @@ Entity* Resolve(EntityHandle handle)
 
 bool Contains(const Entity* entity)
 {
-    return entity != nullptr && Get().live.count(entity) != 0;
+    return entity != nullptr && Get().live.Contains(entity);
 }
 
 size_t Count()
 {
-    return Get().live.size();
+    return Get().live.Count();
 }
 } // namespace EntityRegistry

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "World/EntityHandle.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+struct Entity;
+struct Component;
+
+// The components of one type, whoever owns the entities: a sparse index by entity (its registry
+// slot) to a dense list of (entity, component). Lookup is one index; a pass over every component of
+// the type walks the dense list. Components are built in place in fixed chunks, so a component
+// never moves while it lives (systems and games keep pointers to them), and the chunks fill in
+// order, so a pass over a type reads its components mostly in address order.
+class ComponentPoolBase
+{
+public:
+    virtual ~ComponentPoolBase() = default;
+    // The entity's component of this type, or null.
+    Component* Find(uint32_t entitySlot) const
+    {
+        return entitySlot < m_Sparse.size() && m_Sparse[entitySlot] != 0 ? m_Components[m_Sparse[entitySlot] - 1]
+                                                                          : nullptr;
+    }
+    // Destroys the entity's component; false if it had none.
+    virtual bool Remove(uint32_t entitySlot) = 0;
+    size_t Size() const { return m_Entities.size(); }
+    Entity* EntityAt(size_t i) const { return m_Entities[i]; }
+    Component* ComponentAt(size_t i) const { return m_Components[i]; }
+
+protected:
+    // Dense index + 1 by entity slot (0: none).
+    std::vector<uint32_t> m_Sparse;
+    std::vector<Entity*> m_Entities;
+    std::vector<Component*> m_Components;
+    std::vector<uint32_t> m_Slots; // the entity slot of each dense entry
+};
+
+template <typename T>
+class ComponentPool final : public ComponentPoolBase
+{
+public:
+    ~ComponentPool() override
+    {
+        for (Component* component : m_Components)
+            static_cast<T*>(component)->~T();
+    }
+
+    T* Add(uint32_t entitySlot, Entity* entity)
+    {
+        T* component = new (Allocate()) T();
+        if (entitySlot >= m_Sparse.size())
+            m_Sparse.resize(entitySlot + 1 + entitySlot / 2, 0);
+        m_Entities.push_back(entity);
+        m_Components.push_back(component);
+        m_Slots.push_back(entitySlot);
+        m_Sparse[entitySlot] = static_cast<uint32_t>(m_Components.size());
+        return component;
+    }
+
+    bool Remove(uint32_t entitySlot) override
+    {
+        if (entitySlot >= m_Sparse.size() || m_Sparse[entitySlot] == 0)
+            return false;
+        const size_t i = m_Sparse[entitySlot] - 1;
+        T* component = static_cast<T*>(m_Components[i]);
+        component->~T();
+        m_Free.push_back(component);
+        // The last entry takes the hole.
+        const size_t last = m_Components.size() - 1;
+        if (i != last)
+        {
+            m_Entities[i] = m_Entities[last];
+            m_Components[i] = m_Components[last];
+            m_Slots[i] = m_Slots[last];
+            m_Sparse[m_Slots[i]] = static_cast<uint32_t>(i + 1);
+        }
+        m_Entities.pop_back();
+        m_Components.pop_back();
+        m_Slots.pop_back();
+        m_Sparse[entitySlot] = 0;
+        return true;
+    }
+
+private:
+    static constexpr size_t ChunkSize = 1024;
+    using Storage = typename std::aligned_storage<sizeof(T), alignof(T)>::type;
+
+    void* Allocate()
+    {
+        if (!m_Free.empty())
+        {
+            void* reused = m_Free.back();
+            m_Free.pop_back();
+            return reused;
+        }
+        if (m_Chunks.empty() || m_Used == ChunkSize)
+        {
+            m_Chunks.emplace_back(new Storage[ChunkSize]);
+            m_Used = 0;
+        }
+        return &m_Chunks.back()[m_Used++];
+    }
+
+    std::vector<std::unique_ptr<Storage[]>> m_Chunks;
+    size_t m_Used = 0;
+    std::vector<void*> m_Free;
+};
