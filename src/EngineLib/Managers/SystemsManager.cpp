@@ -16,6 +16,12 @@
 
 SystemsManager* SystemsManager::s_Instance = nullptr;
 
+size_t ComponentTypes::Next()
+{
+    static size_t next = 0;
+    return next++;
+}
+
 SystemsManager* SystemsManager::GetInstance()
 {
     static SystemsManager instance;
@@ -240,25 +246,65 @@ void SystemsManager::DeleteList(Entity* entity, ComponentList* list)
     if (list == nullptr)
         return;
     for (Component* component : *list)
+        NotifyComponentRemoved(entity, component);
+    // The pools own the components.
+    const uint32_t slot = entity->GetHandle().index;
+    for (const std::unique_ptr<ComponentPoolBase>& pool : m_Pools)
     {
-        if (ECSystem* system = m_Systems.at(MiscUtils::GetBitIndex(component->GetType())))
-            system->OnComponentRemoved(entity, component);
-        delete component;
+        if (pool != nullptr)
+            pool->Remove(slot);
     }
     delete list;
 }
 
-bool SystemsManager::RemoveComponentByFlag(Entity* entity, uint32_t flag, bool (*isType)(const Component&))
+void SystemsManager::NotifyComponentAdded(Entity* entity, uint32_t flag)
 {
-    Component* component = GetComponentByFlag(entity, flag);
-    if (component == nullptr || !isType(*component))
-        return false;
-    if (ECSystem* system = m_Systems.at(MiscUtils::GetBitIndex(flag)))
-        system->OnComponentRemoved(entity, component);
+    if (flag != 0)
+    {
+        if (ECSystem* system = m_Systems.at(MiscUtils::GetBitIndex(flag)))
+            system->OnComponentAdded(entity);
+        return;
+    }
+    for (GameSystem& game : m_GameSystems)
+        game.system->OnComponentAdded(entity);
+}
+
+void SystemsManager::NotifyComponentRemoved(Entity* entity, Component* component)
+{
+    const uint32_t flag = component->GetType();
+    if (flag != 0)
+    {
+        if (ECSystem* system = m_Systems.at(MiscUtils::GetBitIndex(flag)))
+            system->OnComponentRemoved(entity, component);
+        return;
+    }
+    for (GameSystem& game : m_GameSystems)
+        game.system->OnComponentRemoved(entity, component);
+}
+
+ComponentList*& SystemsManager::EnsureList(Entity* entity)
+{
+    ComponentList*& list = ListSlot(entity);
+    if (list == nullptr)
+        list = new ComponentList();
+    return list;
+}
+
+void SystemsManager::RemoveFromEntity(Entity* entity, Component* component)
+{
+    NotifyComponentRemoved(entity, component);
+    entity->componentMask &= ~component->GetType();
     ComponentList*& list = ListSlot(entity);
     list->remove(component);
-    delete component;
-    entity->componentMask &= ~flag;
+    const uint32_t slot = entity->GetHandle().index;
+    for (const std::unique_ptr<ComponentPoolBase>& pool : m_Pools)
+    {
+        if (pool != nullptr && pool->Find(slot) == component)
+        {
+            pool->Remove(slot);
+            break;
+        }
+    }
     if (list->empty())
     {
         delete list;
@@ -266,7 +312,6 @@ bool SystemsManager::RemoveComponentByFlag(Entity* entity, uint32_t flag, bool (
         if (!entity->IsHandedOver())
             m_UnplacedLists.erase(entity);
     }
-    return true;
 }
 
 void SystemsManager::OnUnplacedEntityDeleted(Entity* entity)

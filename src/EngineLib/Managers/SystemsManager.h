@@ -6,17 +6,41 @@
 #include "Core/Report.h"
 #include "Managers/GameManager.h"
 #include "Systems/ECSystem.h"
+#include "World/ComponentPool.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 // Owns the component lists and the components, and the fixed table of systems updated every
 // frame in table order.
+// Whether a component type is one of the engine's (it has a type flag).
+template <typename T, typename = void>
+struct HasTypeFlag : std::false_type
+{
+};
+template <typename T>
+struct HasTypeFlag<T, std::void_t<decltype(T::typeFlag)>> : std::true_type
+{
+};
+
+// A number for each component type, given the first time the type is used.
+namespace ComponentTypes
+{
+size_t Next();
+template <typename T>
+size_t IndexOf()
+{
+    static const size_t index = Next();
+    return index;
+}
+} // namespace ComponentTypes
+
 class SystemsManager
 {
 public:
@@ -48,19 +72,27 @@ public:
     template <typename T>
     bool HasComponent(Entity* entity) const
     {
-        return (entity->componentMask & T::typeFlag) != 0;
+        if constexpr (HasTypeFlag<T>::value)
+            return (entity->componentMask & T::typeFlag) != 0;
+        else
+            return GetComponent<T>(entity) != nullptr;
     }
-    bool HasAnyComponent(Entity* entity) const { return entity->componentMask != 0; }
+    bool HasAnyComponent(Entity* entity) const
+    {
+        const ComponentList* list = FindList(entity);
+        return entity->componentMask != 0 || (list != nullptr && !list->empty());
+    }
     // Looks a component up by its type flag (any collider shape shares one flag).
     Component* GetComponentByFlag(Entity* entity, uint32_t flag) const;
     // Deletes the entity's component of this type, after its system forgot it; false if it had none.
     template <typename T>
     bool RemoveComponent(Entity* entity);
 
-    // Calls fn(entity, components...) for every live entity that has a component of each type, in
-    // the order of the dense entity array (the order entities were committed in, except that the
-    // last entity takes the slot of one that goes). Entities added or destroyed by fn take effect
-    // at the next frame boundary, as anywhere else.
+    // Calls fn(entity, components...) for every entity in the world that has a component of each
+    // (concrete) type, in the order of the first type's components: the order they were added,
+    // except that the last one takes the place of one removed. Entities added or destroyed by fn
+    // take effect at the next frame boundary, as anywhere else; fn must not add or remove
+    // components of the first type.
     template <typename... T, typename F>
     void ForEach(F&& fn);
 
@@ -95,7 +127,20 @@ private:
     ComponentList* FindList(const Entity* entity) const;
     // Tells the systems, then deletes every component of the list and the list.
     void DeleteList(Entity* entity, ComponentList* list);
-    bool RemoveComponentByFlag(Entity* entity, uint32_t flag, bool (*isType)(const Component&));
+    // Deletes one component of the entity, after the system that serves it forgot it.
+    void RemoveFromEntity(Entity* entity, Component* component);
+    // Tells the systems a component goes: the engine's one by its flag, a game's to every game system.
+    void NotifyComponentRemoved(Entity* entity, Component* component);
+    void NotifyComponentAdded(Entity* entity, uint32_t flag);
+    ComponentList*& EnsureList(Entity* entity);
+    template <typename T>
+    ComponentPool<T>& PoolOf();
+    template <typename T>
+    ComponentPoolBase* FindPool() const
+    {
+        const size_t index = ComponentTypes::IndexOf<T>();
+        return index < m_Pools.size() ? m_Pools[index].get() : nullptr;
+    }
     // The engine's systems and the game's, in update order.
     void RebuildSequence();
     // The world matrix of an entity in a hierarchy, after its ancestors'.
@@ -120,6 +165,8 @@ private:
     ComponentList** m_ComponentsArray = nullptr;
     size_t m_ComponentsCapacity = 0;
     std::unordered_map<const Entity*, ComponentList*> m_UnplacedLists;
+    // Every component, by type: they own the components; the lists above only name them.
+    std::vector<std::unique_ptr<ComponentPoolBase>> m_Pools;
 };
 
 template <typename TSystem>
@@ -133,7 +180,7 @@ void SystemsManager::AddSystem()
 template <typename T>
 T* SystemsManager::AddComponent(Entity* entity)
 {
-    if (HasAnyComponent(entity))
+    if constexpr (HasTypeFlag<T>::value)
     {
         if (Component* existing = GetComponentByFlag(entity, T::typeFlag))
         {
@@ -143,15 +190,17 @@ T* SystemsManager::AddComponent(Entity* entity)
             return static_cast<T*>(existing);
         }
     }
-    else
+    else if (T* existing = GetComponent<T>(entity))
     {
-        ListSlot(entity) = new ComponentList();
+        return existing;
     }
-    T* component = new T();
-    ListSlot(entity)->push_back(component);
-    entity->componentMask |= T::typeFlag;
-    if (ECSystem* system = m_Systems.at(MiscUtils::GetBitIndex(T::typeFlag)))
-        system->OnComponentAdded(entity);
+    T* component = PoolOf<T>().Add(entity->GetHandle().index, entity);
+    EnsureList(entity)->push_back(component);
+    uint32_t flag = 0;
+    if constexpr (HasTypeFlag<T>::value)
+        flag = T::typeFlag;
+    entity->componentMask |= flag;
+    NotifyComponentAdded(entity, flag);
     return component;
 }
 
@@ -167,21 +216,38 @@ TSystem* SystemsManager::AddSystem(int order, Args&&... args)
 template <typename T>
 bool SystemsManager::RemoveComponent(Entity* entity)
 {
-    return RemoveComponentByFlag(entity, T::typeFlag, [](const Component& c) { return T::IsOwnType(c); });
+    T* component = GetComponent<T>(entity);
+    if (component == nullptr)
+        return false;
+    RemoveFromEntity(entity, component);
+    return true;
+}
+
+template <typename T>
+ComponentPool<T>& SystemsManager::PoolOf()
+{
+    const size_t index = ComponentTypes::IndexOf<T>();
+    if (index >= m_Pools.size())
+        m_Pools.resize(index + 1);
+    if (m_Pools[index] == nullptr)
+        m_Pools[index] = std::make_unique<ComponentPool<T>>();
+    return static_cast<ComponentPool<T>&>(*m_Pools[index]);
 }
 
 template <typename... T, typename F>
 void SystemsManager::ForEach(F&& fn)
 {
-    const uint32_t mask = (T::typeFlag | ...);
-    const int32_t last = GameManager::lastEntityIndex;
-    for (int32_t i = 0; i <= last; ++i)
+    using First = std::tuple_element_t<0, std::tuple<T...>>;
+    const ComponentPoolBase* pool = FindPool<First>();
+    if (pool == nullptr)
+        return;
+    for (size_t i = 0; i < pool->Size(); ++i)
     {
-        Entity* entity = m_Entities[i];
-        if ((entity->componentMask & mask) != mask)
+        Entity* entity = pool->EntityAt(i);
+        // Entities still queued for addition are not in the world yet.
+        if (entity->index > GameManager::lastEntityIndex || m_Entities[entity->index] != entity)
             continue;
         const std::tuple<T*...> components(GetComponent<T>(entity)...);
-        // Collider shapes share a flag: the entity may have another shape than the one asked for.
         if (((std::get<T*>(components) != nullptr) && ...))
             fn(*entity, *std::get<T*>(components)...);
     }
@@ -190,8 +256,17 @@ void SystemsManager::ForEach(F&& fn)
 template <typename T>
 T* SystemsManager::GetComponent(Entity* entity) const
 {
-    Component* component = GetComponentByFlag(entity, T::typeFlag);
-    if (component == nullptr || !T::IsOwnType(*component))
-        return nullptr;
-    return static_cast<T*>(component);
+    if (const ComponentPoolBase* pool = FindPool<T>())
+    {
+        if (Component* component = pool->Find(entity->GetHandle().index))
+            return static_cast<T*>(component);
+    }
+    if constexpr (HasTypeFlag<T>::value)
+    {
+        // A type several concrete ones share a flag with (CollisionComponent): by its flag.
+        Component* component = GetComponentByFlag(entity, T::typeFlag);
+        if (component != nullptr && T::IsOwnType(*component))
+            return static_cast<T*>(component);
+    }
+    return nullptr;
 }

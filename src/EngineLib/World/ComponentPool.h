@@ -23,8 +23,9 @@ public:
     // The entity's component of this type, or null.
     Component* Find(uint32_t entitySlot) const
     {
-        return entitySlot < m_Sparse.size() && m_Sparse[entitySlot] != 0 ? m_Components[m_Sparse[entitySlot] - 1]
-                                                                          : nullptr;
+        return entitySlot < m_Sparse.size() && m_Sparse[entitySlot] != 0
+                   ? m_Components[m_Sparse[entitySlot] - 1]
+                   : nullptr;
     }
     // Destroys the entity's component; false if it had none.
     virtual bool Remove(uint32_t entitySlot) = 0;
@@ -40,8 +41,7 @@ protected:
     std::vector<uint32_t> m_Slots; // the entity slot of each dense entry
 };
 
-template <typename T>
-class ComponentPool final : public ComponentPoolBase
+template <typename T> class ComponentPool final : public ComponentPoolBase
 {
 public:
     ~ComponentPool() override

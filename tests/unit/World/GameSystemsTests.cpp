@@ -7,7 +7,9 @@
 #include "common/GameFixture.h"
 #include "common/RecordingScripts.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -84,7 +86,7 @@ TEST_F(GameSystemsTest, AGamesSystemsRunAmongTheEnginesByOrderAndHearOfEntities)
     EXPECT_EQ(log.calls, second);
 }
 
-TEST_F(GameSystemsTest, ForEachVisitsTheEntitiesWithEveryTypeInArrayOrder)
+TEST_F(GameSystemsTest, ForEachVisitsTheEntitiesWithEveryTypeInTheFirstTypesOrder)
 {
     Start<EmptyScene, RecordingSceneScript>();
     struct Made
@@ -118,7 +120,8 @@ TEST_F(GameSystemsTest, ForEachVisitsTheEntitiesWithEveryTypeInArrayOrder)
         });
     EXPECT_EQ(visited, (std::vector<int32_t>{entities[0]->id, entities[4]->id})) << "not the box collider";
 
-    // The last entity takes the slot of one that goes: the order follows the array.
+    // The order is the first type's: the order its components were added, except that the last
+    // one takes the place of one that goes.
     game->DestroyEntity(entities[0]);
     Frames(1);
     visited.clear();
@@ -143,5 +146,62 @@ TEST_F(GameSystemsTest, RemoveComponentTellsItsSystemAndLeavesTheRest)
     EXPECT_TRUE(systems->RemoveComponent<HealthComponent>(e));
     EXPECT_FALSE(systems->HasAnyComponent(e));
     Frames(2);
+}
+// A game's own component types: no flag, no limit on their number.
+struct Spin : Component
+{
+    float speed = 0.0f;
+};
+template <int N> struct Tag : Component
+{
+    int value = N;
+};
+
+template <int... N> void AddTags(SystemsManager* systems, Entity* e, std::integer_sequence<int, N...>)
+{
+    (systems->AddComponent<Tag<N>>(e), ...);
+}
+
+template <int... N> bool HasAllTags(SystemsManager* systems, Entity* e, std::integer_sequence<int, N...>)
+{
+    return ((systems->GetComponent<Tag<N>>(e) != nullptr && systems->GetComponent<Tag<N>>(e)->value == N) &&
+            ...);
+}
+
+TEST_F(GameSystemsTest, AGamesOwnComponentTypesAsManyAsItNeeds)
+{
+    systems->AddSystem<LoggingSystem>(6, log, "game");
+    Start<EmptyScene, RecordingSceneScript>();
+    Entity* a = Spawn();
+    Entity* b = Spawn();
+    const auto forty = std::make_integer_sequence<int, 40>();
+    AddTags(systems, a, forty);
+    systems->AddComponent<Spin>(a)->speed = 2.0f;
+    systems->AddComponent<HealthComponent>(a);
+    systems->AddComponent<Spin>(b)->speed = 3.0f;
+    EXPECT_EQ(systems->AddComponent<Spin>(b)->speed, 3.0f) << "one of each type: the same one again";
+    EXPECT_TRUE(HasAllTags(systems, a, forty));
+    EXPECT_EQ(systems->GetComponent<Tag<0>>(b), nullptr);
+    EXPECT_EQ(a->componentMask, HealthComponent::typeFlag) << "no flag bit is used by a game's type";
+    Frames(1);
+
+    std::vector<float> speeds;
+    systems->ForEach<Spin, HealthComponent>([&](Entity&, Spin& spin, HealthComponent&)
+                                            { speeds.push_back(spin.speed); });
+    EXPECT_EQ(speeds, (std::vector<float>{2.0f}));
+    speeds.clear();
+    systems->ForEach<Spin>([&](Entity&, Spin& spin) { speeds.push_back(spin.speed); });
+    EXPECT_EQ(speeds, (std::vector<float>{2.0f, 3.0f})) << "in the order the components were added";
+
+    EXPECT_TRUE(systems->RemoveComponent<Spin>(a));
+    EXPECT_FALSE(systems->HasComponent<Spin>(a));
+    EXPECT_TRUE(systems->HasAnyComponent(b));
+    const std::string removed = "game.Removed " + std::to_string(a->id);
+    game->DestroyEntity(a);
+    Frames(1);
+    speeds.clear();
+    systems->ForEach<Spin>([&](Entity&, Spin& spin) { speeds.push_back(spin.speed); });
+    EXPECT_EQ(speeds, (std::vector<float>{3.0f}));
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), removed), 1);
 }
 } // namespace
