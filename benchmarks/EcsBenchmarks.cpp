@@ -1,7 +1,9 @@
 // World update and entity commit costs of the ECS core.
+#include "Components/CollisionComponents.h"
 #include "Components/HealthComponent.h"
 #include "Core/Console.h"
 #include "Core/Entity.h"
+#include "Core/Script.h"
 #include "Core/Transform.h"
 #include "Managers/GameManager.h"
 #include "Managers/SystemsManager.h"
@@ -117,4 +119,124 @@ void BM_CommitAddThenRemove(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_CommitAddThenRemove)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A world of N entities, each with health and a sphere collider, committed.
+struct ComponentWorld : World
+{
+    explicit ComponentWorld(int count) : World(0)
+    {
+        SystemsManager* systems = SystemsManager::GetInstance();
+        for (int i = 0; i < count; ++i)
+        {
+            Entity* e = new Entity();
+            game->AddEntity(e);
+            systems->AddComponent<HealthComponent>(e)->health = static_cast<float>(i % 100);
+            systems->AddComponent<SphereCollisionComponent>(e)->radius = 1.0f + static_cast<float>(i % 7);
+            entities.push_back(e);
+        }
+        game->Update();
+    }
+    std::vector<Entity*> entities;
+};
+
+// GetComponent on every entity, against the same sums read from a plain array.
+void BM_GetComponent(benchmark::State& state)
+{
+    ComponentWorld world(static_cast<int>(state.range(0)));
+    SystemsManager* systems = SystemsManager::GetInstance();
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (Entity* e : world.entities)
+            sum += systems->GetComponent<HealthComponent>(e)->health;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GetComponent)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The same through handles, which games keep across frames: the entities are not read.
+void BM_GetComponentByHandle(benchmark::State& state)
+{
+    ComponentWorld world(static_cast<int>(state.range(0)));
+    SystemsManager* systems = SystemsManager::GetInstance();
+    std::vector<EntityHandle> handles;
+    for (Entity* e : world.entities)
+        handles.push_back(e->GetHandle());
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (EntityHandle h : handles)
+            sum += systems->GetComponent<HealthComponent>(h)->health;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GetComponentByHandle)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A two-type query, against the same sums read from two plain arrays.
+void BM_ForEachTwoTypes(benchmark::State& state)
+{
+    ComponentWorld world(static_cast<int>(state.range(0)));
+    SystemsManager* systems = SystemsManager::GetInstance();
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        systems->ForEach<HealthComponent, SphereCollisionComponent>(
+            [&sum](Entity&, HealthComponent& h, SphereCollisionComponent& s) { sum += h.health * s.radius; });
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ForEachTwoTypes)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The floor for both: the same data in plain arrays, one pass.
+void BM_BareComponentLoop(benchmark::State& state)
+{
+    const size_t count = static_cast<size_t>(state.range(0));
+    std::vector<HealthComponent> health(count);
+    std::vector<SphereCollisionComponent> spheres(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        health[i].health = static_cast<float>(i % 100);
+        spheres[i].radius = 1.0f + static_cast<float>(i % 7);
+    }
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (size_t i = 0; i < count; ++i)
+            sum += health[i].health * spheres[i].radius;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BareComponentLoop)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// One frame update of N entities whose scripts each move their entity.
+struct MoverScript : EntityScript
+{
+    using EntityScript::EntityScript;
+    void Start() override {}
+    void Update() override
+    {
+        m_Entity->transform->SetPosition(m_Entity->transform->GetPosition() + glm::vec3(0.01f, 0.0f, 0.0f));
+    }
+    void OnDestroy() override {}
+};
+
+void BM_ScriptedFrameUpdate(benchmark::State& state)
+{
+    World world(0);
+    for (int i = 0; i < state.range(0); ++i)
+    {
+        Entity* e = new Entity();
+        e->AttachScript<MoverScript>();
+        world.game->AddEntity(e);
+    }
+    world.game->Update();
+    for (auto _ : state)
+        world.game->Update();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ScriptedFrameUpdate)->Arg(10000)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -226,12 +226,19 @@ void SystemsManager::StartSystems(Entity** entities)
 
 void SystemsManager::NotifyEntityAdded(Entity* entity)
 {
+    const uint32_t slot = entity->GetHandle().index;
+    if (slot >= m_InWorld.size())
+        m_InWorld.resize(slot + 1 + slot / 2, 0);
+    m_InWorld[slot] = 1;
     for (ECSystem* system : m_Sequence)
         system->OnEntityAdded(entity);
 }
 
 void SystemsManager::DestroyComponents(Entity* entity)
 {
+    const uint32_t slot = entity->GetHandle().index;
+    if (slot < m_InWorld.size())
+        m_InWorld[slot] = 0;
     ComponentList*& list = ListSlot(entity);
     DeleteList(entity, list);
     list = nullptr;

@@ -7,6 +7,7 @@
 #include "Managers/GameManager.h"
 #include "Systems/ECSystem.h"
 #include "World/ComponentPool.h"
+#include "World/EntityRegistry.h"
 
 #include <array>
 #include <cstdint>
@@ -69,6 +70,10 @@ public:
     T* AddComponent(Entity* entity);
     template <typename T>
     T* GetComponent(Entity* entity) const;
+    // The same through a handle: null once the entity is gone. It reads the registry and the pool
+    // only, not the entity, so a pass over many handles stays in small, dense arrays.
+    template <typename T>
+    T* GetComponent(EntityHandle handle) const;
     template <typename T>
     bool HasComponent(Entity* entity) const
     {
@@ -167,6 +172,8 @@ private:
     std::unordered_map<const Entity*, ComponentList*> m_UnplacedLists;
     // Every component, by type: they own the components; the lists above only name them.
     std::vector<std::unique_ptr<ComponentPoolBase>> m_Pools;
+    // By registry slot: whether the entity is in the world (committed, not yet removed).
+    std::vector<uint8_t> m_InWorld;
 };
 
 template <typename TSystem>
@@ -239,18 +246,41 @@ void SystemsManager::ForEach(F&& fn)
 {
     using First = std::tuple_element_t<0, std::tuple<T...>>;
     const ComponentPoolBase* pool = FindPool<First>();
-    if (pool == nullptr)
-        return;
+    const std::array<const ComponentPoolBase*, sizeof...(T)> pools = {FindPool<T>()...};
+    for (const ComponentPoolBase* p : pools)
+    {
+        // No component of that type exists.
+        if (p == nullptr)
+            return;
+    }
+    // By the entities' registry slots, without reading the entities themselves.
     for (size_t i = 0; i < pool->Size(); ++i)
     {
-        Entity* entity = pool->EntityAt(i);
+        const uint32_t slot = pool->SlotAt(i);
         // Entities still queued for addition are not in the world yet.
-        if (entity->index > GameManager::lastEntityIndex || m_Entities[entity->index] != entity)
+        if (slot >= m_InWorld.size() || m_InWorld[slot] == 0)
             continue;
-        const std::tuple<T*...> components(GetComponent<T>(entity)...);
+        size_t k = 0;
+        // Braces: the lookups run in order, one per type.
+        const std::tuple<T*...> components{static_cast<T*>(pools[k++]->Find(slot))...};
         if (((std::get<T*>(components) != nullptr) && ...))
-            fn(*entity, *std::get<T*>(components)...);
+            fn(*pool->EntityAt(i), *std::get<T*>(components)...);
     }
+}
+
+template <typename T>
+T* SystemsManager::GetComponent(EntityHandle handle) const
+{
+    if (!EntityRegistry::IsCurrent(handle))
+        return nullptr;
+    if (const ComponentPoolBase* pool = FindPool<T>())
+    {
+        if (Component* component = pool->Find(handle.index))
+            return static_cast<T*>(component);
+    }
+    if constexpr (HasTypeFlag<T>::value)
+        return GetComponent<T>(EntityRegistry::Resolve(handle));
+    return nullptr;
 }
 
 template <typename T>

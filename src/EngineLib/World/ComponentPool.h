@@ -32,6 +32,7 @@ public:
     size_t Size() const { return m_Entities.size(); }
     Entity* EntityAt(size_t i) const { return m_Entities[i]; }
     Component* ComponentAt(size_t i) const { return m_Components[i]; }
+    uint32_t SlotAt(size_t i) const { return m_Slots[i]; }
 
 protected:
     // Dense index + 1 by entity slot (0: none).

@@ -152,6 +152,12 @@ Entity* Resolve(EntityHandle handle)
     return r.slots[handle.index].entity;
 }
 
+bool IsCurrent(EntityHandle handle)
+{
+    const Registry& r = Get();
+    return !handle.IsNull() && handle.index < r.slots.size() && r.slots[handle.index].generation == handle.generation;
+}
+
 bool Contains(const Entity* entity)
 {
     return entity != nullptr && Get().live.Contains(entity);

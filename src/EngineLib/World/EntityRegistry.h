@@ -15,6 +15,8 @@ EntityHandle Register(Entity* entity);
 void Unregister(EntityHandle handle);
 // The entity the handle names, or null once it is gone.
 Entity* Resolve(EntityHandle handle);
+// Whether the handle still names its entity.
+bool IsCurrent(EntityHandle handle);
 // Whether `entity` is an entity that exists now. Never reads through the pointer, so a pointer to
 // an entity already deleted is answered safely (unless another entity took its address since).
 bool Contains(const Entity* entity);

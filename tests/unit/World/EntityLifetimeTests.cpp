@@ -256,6 +256,8 @@ TEST_F(EntityLifetimeTest, HandlesResolveUntilTheEntityGoesAndNeverToItsSuccesso
     EXPECT_EQ(game->Resolve(handle), e);
     EXPECT_TRUE(game->IsAlive(handle));
 
+    SystemsManager::GetInstance()->AddComponent<HealthComponent>(e)->health = 7.0f;
+    EXPECT_EQ(SystemsManager::GetInstance()->GetComponent<HealthComponent>(handle)->health, 7.0f);
     game->DestroyEntity(handle);
     EXPECT_FALSE(game->IsAlive(handle)) << "its destruction is pending";
     EXPECT_EQ(game->Resolve(handle), e) << "the entity itself stays until the frame boundary";
@@ -268,6 +270,9 @@ TEST_F(EntityLifetimeTest, HandlesResolveUntilTheEntityGoesAndNeverToItsSuccesso
     EXPECT_EQ(successor->GetHandle().index, handle.index);
     EXPECT_NE(successor->GetHandle(), handle);
     EXPECT_EQ(game->Resolve(handle), nullptr);
+    SystemsManager::GetInstance()->AddComponent<HealthComponent>(successor);
+    EXPECT_EQ(SystemsManager::GetInstance()->GetComponent<HealthComponent>(handle), nullptr)
+        << "not the successor's, though it has the same registry slot";
     game->DestroyEntity(handle);
     game->DestroyEntity(EntityHandle{});
     Frames(1);
