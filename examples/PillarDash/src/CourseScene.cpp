@@ -6,6 +6,7 @@
 #include "Core/Entity.h"
 #include "Core/Transform.h"
 #include "CourseItems.h"
+#include "FallGuard.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/GameManager.h"
 #include "Managers/SystemsManager.h"
@@ -22,15 +23,18 @@ void CourseScene::Init(GameManager* gameManager)
     Spawn(GeometryType::Box, {0.0f, -0.1f, m_Layout.goal.z / 2.0f},
           {5.0f, 0.1f, m_Layout.goal.z / 2.0f + 4.0f});
 
-    m_Player = Spawn(GeometryType::Box, {0.0f, 1.0f, 0.0f}, {0.5f, 0.5f, 0.5f});
-    m_Player->AttachScript<RunnerScript>();
-    systems->AddComponent<HealthComponent>(m_Player);
-    auto* body = systems->AddComponent<AABBCollisionComponent>(m_Player);
+    Entity* player = Spawn(GeometryType::Box, {0.0f, 1.0f, 0.0f}, {0.5f, 0.5f, 0.5f});
+    m_Player = player->GetHandle();
+    player->AttachScript<RunnerScript>();
+    systems->AddComponent<HealthComponent>(player);
+    FallGuardSystem::AddOnce();
+    systems->AddComponent<FallGuard>(player)->start = player->transform->GetPosition();
+    auto* body = systems->AddComponent<AABBCollisionComponent>(player);
     body->bodyType = CollisionBodyType::Dynamic;
     body->size = {1.0f, 1.0f, 1.0f};
     // Looking down a little: the follow camera takes the player's rotation and sits above it.
-    m_Player->transform->SetLocalRotation(20.0f, 0.0f, 0.0f);
-    auto* camera = systems->AddComponent<CameraComponent>(m_Player);
+    player->transform->SetLocalRotation(20.0f, 0.0f, 0.0f);
+    auto* camera = systems->AddComponent<CameraComponent>(player);
     camera->followDistance = 8.0f;
     camera->isFollowing = true;
     CameraSystem::GetInstance()->SetActiveCamera(camera);
@@ -43,9 +47,13 @@ void CourseScene::Init(GameManager* gameManager)
         collider->bodyType = CollisionBodyType::Static;
         collider->size = {1.0f, 6.0f, 1.0f};
     }
+    // The pickups hang from one carrier: moving it would move them all, and they go with it.
+    Entity* carrier = new Entity();
+    m_GameManager->AddEntity(carrier);
     for (const glm::vec3& position : m_Layout.pickups)
     {
         Entity* pickup = Spawn(GeometryType::Box, position, {0.3f, 0.3f, 0.3f});
+        m_GameManager->SetParent(pickup, carrier);
         // Turned on two axes, a small box reads as a gem.
         pickup->transform->SetLocalRotation(45.0f, 45.0f, 0.0f);
         pickup->AttachScript<PickupScript>();
@@ -66,6 +74,11 @@ void CourseScene::Init(GameManager* gameManager)
     auto* collider = systems->AddComponent<AABBCollisionComponent>(goal);
     collider->bodyType = CollisionBodyType::Static;
     collider->size = {4.0f, 2.0f, 0.5f};
+}
+
+Entity* CourseScene::GetPlayer() const
+{
+    return m_GameManager->Resolve(m_Player);
 }
 
 Entity* CourseScene::Spawn(GeometryType mesh, const glm::vec3& position, const glm::vec3& scale)

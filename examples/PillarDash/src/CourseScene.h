@@ -3,6 +3,7 @@
 #include "CourseLayout.h"
 #include "DXEncaps/GeometryType.h"
 #include "Scenes/Scene.h"
+#include "World/EntityHandle.h"
 
 struct Entity;
 
@@ -18,14 +19,16 @@ public:
     void Init(GameManager* gameManager) override;
 
     const CourseLayout& GetLayout() const { return m_Layout; }
-    Entity* GetPlayer() const { return m_Player; }
+    // Null once the player is gone.
+    Entity* GetPlayer() const;
 
 private:
     // A new entity drawn with one of the engine's meshes, queued with the game manager.
     Entity* Spawn(GeometryType mesh, const glm::vec3& position, const glm::vec3& scale);
 
     const CourseLayout& m_Layout;
-    Entity* m_Player = nullptr;
+    // A handle, not a pointer: it can never name another entity.
+    EntityHandle m_Player;
 };
 
 class LevelOne : public CourseScene

@@ -121,4 +121,14 @@ TEST_F(PillarDashTest, PillarsPushThePlayerBack)
     const float corner = 3.5f - 0.5f * 1.41421356f;
     EXPECT_NEAR(Player()->transform->GetPosition().x, corner - 0.5f, 0.2f);
 }
+// The game's own system puts a player who fell off the course back at its start.
+TEST_F(PillarDashTest, AFallenPlayerIsPutBackAtItsStart)
+{
+    Start<LevelOne, CourseScript>();
+    Frames(1);
+    const glm::vec3 start = Player()->transform->GetPosition();
+    Player()->transform->SetPosition(2.0f, -12.0f, 5.0f);
+    Frames(1);
+    EXPECT_EQ(Player()->transform->GetPosition(), start);
+}
 } // namespace
