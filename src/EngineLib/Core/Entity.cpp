@@ -8,6 +8,7 @@
 #include <algorithm>
 
 int32_t Entity::nextEntityId = 0;
+int32_t Entity::s_ChildCount = 0;
 
 Entity::Entity() : id(nextEntityId++), transform(&m_Transform)
 {
@@ -30,8 +31,12 @@ Entity::~Entity()
     {
         std::vector<Entity*>& siblings = m_Parent->m_Children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        --s_ChildCount;
     }
     for (Entity* child : m_Children)
+    {
         child->m_Parent = nullptr;
+        --s_ChildCount;
+    }
     EntityRegistry::Unregister(m_Handle);
 }

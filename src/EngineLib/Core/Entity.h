@@ -52,6 +52,9 @@ private:
     friend class GameManager;
     friend class SystemsManager;
 
+    // Entities that have a parent, all told: with none, the world pass is the plain one.
+    static int32_t s_ChildCount;
+
     Entity* m_Parent = nullptr;
     std::vector<Entity*> m_Children;
     // The world-matrix pass that last placed this entity (SystemsManager).

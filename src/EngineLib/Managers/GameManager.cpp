@@ -291,6 +291,7 @@ void GameManager::SetParent(Entity* child, Entity* parent, bool keepWorldPositio
         std::vector<Entity*>& siblings = child->m_Parent->m_Children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), child), siblings.end());
     }
+    Entity::s_ChildCount += (parent != nullptr ? 1 : 0) - (child->m_Parent != nullptr ? 1 : 0);
     child->m_Parent = parent;
     if (parent != nullptr)
         parent->m_Children.push_back(child);

@@ -152,13 +152,6 @@ void InputsManager::RegisterEventToKey(Key key, KeyState state, const std::funct
     }
 }
 
-const void* InputsManager::SetRegistrationOwner(const void* owner)
-{
-    const void* previous = m_RegistrationOwner;
-    m_RegistrationOwner = owner;
-    return previous;
-}
-
 void InputsManager::RemoveEventsOwnedBy(const void* owner)
 {
     if (owner == nullptr)

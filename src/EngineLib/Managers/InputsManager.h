@@ -49,7 +49,12 @@ public:
     // Callbacks registered while an owner is set belong to it (the script whose Start, Update or
     // OnCollision is running registers them), and go with RemoveEventsOwnedBy when its entity goes:
     // they would call into a script whose entity no longer exists. Returns the previous owner.
-    const void* SetRegistrationOwner(const void* owner);
+    const void* SetRegistrationOwner(const void* owner)
+    {
+        const void* previous = m_RegistrationOwner;
+        m_RegistrationOwner = owner;
+        return previous;
+    }
     void RemoveEventsOwnedBy(const void* owner);
     // Sets the owner for the scope of a script's call.
     class OwnerScope

@@ -344,8 +344,14 @@ void SystemsManager::Update()
     // After the systems, so the frame is drawn where its scripts and collisions left everything
     // (before them, what moved this frame would be drawn a frame late, and a followed entity
     // would jitter against its camera). Nothing in the systems reads an entity's world matrix.
-    ++m_WorldPass;
     const int32_t last = GameManager::lastEntityIndex;
+    if (Entity::s_ChildCount == 0)
+    {
+        for (int32_t i = 0; i <= last; ++i)
+            m_Entities[i]->transform->UpdateTransformMatrix();
+        return;
+    }
+    ++m_WorldPass;
     for (int32_t i = 0; i <= last; ++i)
     {
         Entity* entity = m_Entities[i];

@@ -69,13 +69,17 @@ void ScriptsSystem::Update()
 {
     if (m_SceneScript != nullptr)
         m_SceneScript->Update();
+    // Each script owns the key callbacks it registers during its Update.
+    InputsManager* inputs = InputsManager::GetInstance();
+    const void* previous = inputs->SetRegistrationOwner(nullptr);
     const int32_t last = GameManager::lastEntityIndex;
     for (int32_t i = 0; i <= last; ++i)
     {
         if (EntityScript* script = m_Entities[i]->script)
         {
-            InputsManager::OwnerScope owner(script);
+            inputs->SetRegistrationOwner(script);
             script->Update();
         }
     }
+    inputs->SetRegistrationOwner(previous);
 }
