@@ -20,3 +20,8 @@ void LoadLevel(int number)
     else
         game->ChangeScene<LevelOne, CourseScript>();
 }
+
+std::string SoundFile(const char* name)
+{
+    return std::string("sounds/") + name + ".wav";
+}
