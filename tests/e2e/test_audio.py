@@ -202,14 +202,18 @@ class AudioTest(unittest.TestCase):
         return problems
 
     def test_without_a_playback_device_the_program_runs_silent(self):
-        with PrivatePrefix("alsa") as prefix:
-            code, out, err = prefix.run(NO_DEVICE)
-        self.assertEqual(code, 0, err)
-        self.assertIn("AudioCheck: done, sound off", out)
-        lines = [line for line in err.splitlines() if line.startswith("Audio:")]
-        self.assertEqual(len(lines), 1, err)
-        self.assertTrue(lines[0].startswith(NO_DEVICE_LINE) and lines[0].endswith("; sound is off."), lines[0])
-
+        # Measured: no driver at all fails at the device enumerator (0x80040154); ALSA without a
+        # default device at the default endpoint (0x80070490), as does a prefix with no Audio value
+        # on a machine without a sound card.
+        cases = (("none", NO_DEVICE, "no audio device enumerator, 0x80040154"),
+                 ("alsa", NO_DEVICE, "no default playback endpoint, 0x80070490"))
+        for driver, alsa_config, reason in cases:
+            with self.subTest(driver=driver), PrivatePrefix(driver) as prefix:
+                code, out, err = prefix.run(alsa_config)
+                self.assertEqual(code, 0, err)
+                self.assertIn("AudioCheck: done, sound off", out)
+                lines = [line for line in err.splitlines() if line.startswith("Audio:")]
+                self.assertEqual(lines, [f"{NO_DEVICE_LINE} ({reason}); sound is off."], err)
 
 if __name__ == "__main__":
     unittest.main()
