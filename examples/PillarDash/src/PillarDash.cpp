@@ -21,7 +21,17 @@ void LoadLevel(int number)
         game->ChangeScene<LevelOne, CourseScript>();
 }
 
+namespace
+{
+std::string g_SoundFolder = "sounds/";
+} // namespace
+
 std::string SoundFile(const char* name)
 {
-    return std::string("sounds/") + name + ".wav";
+    return g_SoundFolder + name + ".wav";
+}
+
+void SetSoundFolder(const std::string& folder)
+{
+    g_SoundFolder = folder;
 }

@@ -10,5 +10,7 @@ void StartPillarDash(ApplicationManager* app);
 // Replaces the running level with level `number` at the next frame (1 after the last one).
 void LoadLevel(int number);
 
-// The path of one of the game's sounds, copied beside the program by its CMake project.
+// The path of one of the game's sounds: in the folder `sounds` of the working directory, where its
+// CMake project copies them beside the program, unless another folder is set (tests).
 std::string SoundFile(const char* name);
+void SetSoundFolder(const std::string& folder);
