@@ -109,7 +109,8 @@ TEST_F(PillarDashTest, TheCourseHasItsMusicItsHumsAndASoundForEachEvent)
     AudioEngine* audio = AudioEngine::GetInstance();
     const auto clip = [audio](const char* name) { return audio->LoadClip(SoundFile(name)); };
     ASSERT_NE(clip("music"), nullptr) << "the sounds are looked for in " PILLARDASH_SOUND_DIR;
-    const auto playing = [](const SoundClip& sound) {
+    const auto playing = [](const SoundClip& sound)
+    {
         int count = 0;
         for (const HeadlessAudio::Voice* voice : HeadlessAudio::Playing())
             count += voice->sound == sound;
@@ -118,9 +119,9 @@ TEST_F(PillarDashTest, TheCourseHasItsMusicItsHumsAndASoundForEachEvent)
     EXPECT_EQ(playing(clip("music")), 1);
     EXPECT_EQ(playing(clip("hum")), static_cast<int>(kLevelOne.hazards.size()));
     int hums = 0;
-    systems->ForEach<AudioSourceComponent>([&](Entity&, AudioSourceComponent& source) {
-        hums += source.spatial && source.loop && source.clip == SoundFile("hum");
-    });
+    systems->ForEach<AudioSourceComponent>(
+        [&](Entity&, AudioSourceComponent& source)
+        { hums += source.spatial && source.loop && source.clip == SoundFile("hum"); });
     EXPECT_EQ(hums, static_cast<int>(kLevelOne.hazards.size()));
 
     RunForwardUntil("[GAME] Goal reached: level 1 done with 2 of 2 pickups");
