@@ -12,9 +12,10 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import BUILD, HarnessError, stop_process_group, wine_env, wine_prefix
+from harness import BUILD, Display, Engine, HarnessError, stop_process_group, wine_env, wine_prefix
 
 AUDIO_CHECK = BUILD / "tests" / "e2e" / "AudioCheck.exe"
+GAME_DIR = BUILD / "examples" / "PillarDash"
 RATE = 48000
 
 CAPTURE = """pcm.!default {{ type plug; slave {{ pcm "capfile"; format S16_LE; rate {rate}; channels 2 }} }}
@@ -29,16 +30,19 @@ NO_DEVICE_LINE = "Audio: no playback device"
 
 
 class PrivatePrefix:
-    """A copy of the run's prefix with its own wine server and the given audio driver; removed after."""
+    """A copy of the run's prefix with its own wine server and the given audio driver; removed after.
+    Programs that open windows need the display from the first launch on: Wine's desktop process
+    starts with it and keeps the display it was given."""
 
-    def __init__(self, driver):
+    def __init__(self, driver, display=None):
         self.driver = driver
+        self.display = display
 
     def __enter__(self):
         self.dir = Path(tempfile.mkdtemp(prefix="engine-audio-"))
         prefix = self.dir / "prefix"
         subprocess.run(["cp", "-a", str(wine_prefix(BUILD)), str(prefix)], check=True, timeout=120)
-        self.env = wine_env(BUILD)
+        self.env = wine_env(BUILD, self.display)
         self.env["WINEPREFIX"] = str(prefix)
         try:
             subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Drivers", "/v", "Audio", "/t", "REG_SZ",
@@ -141,8 +145,9 @@ def longest_silence(samples_l, samples_r, quiet=3):
 @unittest.skipUnless(AUDIO_CHECK.exists(), f"{AUDIO_CHECK} not built")
 class AudioTest(unittest.TestCase):
     def test_the_samples_played_reach_the_output(self):
-        # Wine inserts a few ms of silence when a program is fed late under load (measured: one run
-        # in three on a loaded machine); the loop is judged on a run without such a gap elsewhere.
+        # Wine inserts silence when a program is fed late under load (measured: 10 to 50 ms, in about
+        # one run in three on a loaded machine): a run with a gap is tried again, up to three runs.
+        # A gap made by the loop itself would be at every one of its joins, in every run.
         problems = []
         with PrivatePrefix("alsa") as prefix:
             for attempt in range(3):
@@ -161,7 +166,9 @@ class AudioTest(unittest.TestCase):
     def check_capture(self, wav):
         left, right = read_wav(wav)
         parts = segments(left, right)
-        self.assertEqual(len(parts), 3, f"sounding parts (frames): {parts}")
+        # A gap Wine inserted would part a sound in two.
+        if len(parts) != 3:
+            return [f"{len(parts)} sounding parts instead of 3 (frames): {parts}"]
         (t0, t1), (l0, l1), (p0, p1) = parts
 
         # The tone: 440 Hz, 0.6 s of samples, in the middle at half amplitude (equal power: 0.707
@@ -214,6 +221,28 @@ class AudioTest(unittest.TestCase):
                 self.assertIn("AudioCheck: done, sound off", out)
                 lines = [line for line in err.splitlines() if line.startswith("Audio:")]
                 self.assertEqual(lines, [f"{NO_DEVICE_LINE} ({reason}); sound is off."], err)
+    def test_pillar_dash_plays_its_sounds_at_the_volume_asked(self):
+        """The example game with its music and hums, at full volume and at --volume=0; each run ends
+        by itself (--frames) with exit code 0, the sound stopped with the main loop."""
+        levels = {}
+        with Display() as display, PrivatePrefix("alsa", display.name) as prefix:
+            for volume in ("100", "0"):
+                wav = prefix.dir / f"game-{volume}.wav"
+                config = prefix.dir / f"asoundrc-{volume}"
+                config.write_text(CAPTURE.format(rate=RATE, out=wav))
+                env = {"WINEPREFIX": prefix.env["WINEPREFIX"], "ALSA_CONFIG_PATH": str(config)}
+                with Engine(display, BUILD, workdir=GAME_DIR, exe=GAME_DIR / "PillarDash.exe", title="Pillar Dash",
+                            args=["--frames=300", f"--volume={volume}", "--log-level=info"], env=env) as game:
+                    self.assertEqual(game.wait_exit(60), 0, game.stderr()[-2000:])
+                    self.assertNotIn(b"Audio:", game.stderr())
+                left, right = read_wav(wav)
+                self.assertGreater(len(left), RATE // 2, "less than half a second reached the output")
+                levels[volume] = (max(map(abs, left)), max(map(abs, right)), rms(left), rms(right))
+        loud, silent = levels["100"], levels["0"]
+        # The music plays in the middle; the hums come from where the hazards are.
+        self.assertGreater(min(loud[2], loud[3]), 0.02, loud)
+        self.assertEqual(silent[:2], (0, 0), silent)
+
 
 if __name__ == "__main__":
     unittest.main()

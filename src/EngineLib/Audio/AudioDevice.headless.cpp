@@ -8,8 +8,9 @@ namespace HeadlessAudio
 {
 State& Get()
 {
-    static State state;
-    return state;
+    // Never destroyed, like the engine that closes the device (AudioEngine).
+    static State* state = new State();
+    return *state;
 }
 
 void Reset()

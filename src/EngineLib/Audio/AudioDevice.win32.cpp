@@ -33,8 +33,9 @@ struct Device
 
 Device& TheDevice()
 {
-    static Device device;
-    return device;
+    // Never destroyed, like the engine that closes it (AudioEngine).
+    static Device* device = new Device();
+    return *device;
 }
 
 std::string Hex(HRESULT hr)
@@ -44,13 +45,18 @@ std::string Hex(HRESULT hr)
     return text;
 }
 
+// The device enumerator's class, written out so that every compiler takes the same: MinGW-w64's
+// header gives __uuidof no GUID for it when parsed as MSVC would.
+const CLSID DeviceEnumeratorClass = {
+    0xbcde0395, 0xe52f, 0x467c, {0x8e, 0x3d, 0xc4, 0x57, 0x92, 0x91, 0x69, 0x2e}};
+
 // With no playback endpoint Wine's XAudio2 crashes in CreateMasteringVoice (its XAudio2Create
 // succeeds): the endpoint is asked for first.
 bool HasDefaultEndpoint(std::string& reason)
 {
     IMMDeviceEnumerator* enumerator = nullptr;
-    HRESULT hr = ::CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-                                    __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(&enumerator));
+    HRESULT hr = ::CoCreateInstance(DeviceEnumeratorClass, nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                                    reinterpret_cast<void**>(&enumerator));
     if (FAILED(hr))
     {
         reason = "no audio device enumerator, " + Hex(hr);

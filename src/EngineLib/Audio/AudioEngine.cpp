@@ -17,8 +17,9 @@ float Clamp(float value, float low, float high, float fallback)
 
 AudioEngine* AudioEngine::GetInstance()
 {
-    static AudioEngine instance;
-    return &instance;
+    // Never destroyed: the audio system's own destructor may stop it while statics go at exit.
+    static AudioEngine* instance = new AudioEngine();
+    return instance;
 }
 
 void AudioEngine::Start(float masterVolume)
