@@ -89,11 +89,12 @@ function(engine_add_imgui_library)
     target_compile_features(ZelkImGui PUBLIC cxx_std_17)
 endfunction()
 
-# tinygltf, nlohmann-json and stb_image for the asset loaders (Assets/), all private to the engine:
+# tinygltf, nlohmann-json and stb_image for the asset loaders (Assets/), and stb_vorbis for the
+# sound loader (Audio/), all private to the engine:
 # their implementations are compiled once, into the object library ZelkAssetLibraries, whose objects
 # go into the engine library itself, so that games and the installed package need none of them.
 # vcpkg's ports with MSVC; elsewhere Debian's headers through a folder of links laid out as vcpkg
-# lays them out (<tiny_gltf.h>, <stb_image.h>, <nlohmann/json.hpp>), so that MinGW never searches
+# lays them out (<tiny_gltf.h>, <stb_image.h>, <stb_vorbis.c>, <nlohmann/json.hpp>), so that MinGW never searches
 # all of /usr/include.
 function(engine_link_asset_libraries target)
     if(NOT TARGET ZelkAssetLibraries)
@@ -113,10 +114,12 @@ function(engine_add_asset_libraries)
                                    ${ZELK_TINYGLTF_INCLUDE_DIR})
         target_link_libraries(engine_asset_library_headers INTERFACE nlohmann_json::nlohmann_json)
     else()
-        set(links tiny_gltf.h stb_image.h stb_image_write.h nlohmann)
+        set(links tiny_gltf.h stb_image.h stb_image_write.h stb_vorbis.c nlohmann)
         set(tiny_gltf.h_path tiny_gltf.h)
         set(stb_image.h_path stb/stb_image.h)
         set(stb_image_write.h_path stb/stb_image_write.h)
+        # Debian ships stb_vorbis.c under the name stb_vorbis.h.
+        set(stb_vorbis.c_path stb/stb_vorbis.h)
         set(nlohmann_path nlohmann/json.hpp)
         set(root ${CMAKE_BINARY_DIR}/asset-libraries-include)
         file(MAKE_DIRECTORY ${root})
@@ -137,7 +140,8 @@ function(engine_add_asset_libraries)
         endforeach()
         target_include_directories(engine_asset_library_headers SYSTEM INTERFACE ${root})
     endif()
-    add_library(ZelkAssetLibraries OBJECT ${PROJECT_SOURCE_DIR}/src/EngineLib/Assets/ThirdParty/AssetLibraries.cpp)
+    add_library(ZelkAssetLibraries OBJECT ${PROJECT_SOURCE_DIR}/src/EngineLib/Assets/ThirdParty/AssetLibraries.cpp
+                ${PROJECT_SOURCE_DIR}/src/EngineLib/Audio/ThirdParty/AudioLibraries.cpp)
     target_include_directories(ZelkAssetLibraries PRIVATE ${PROJECT_SOURCE_DIR}/src/EngineLib)
     target_link_libraries(ZelkAssetLibraries PRIVATE engine_asset_library_headers)
     target_compile_features(ZelkAssetLibraries PRIVATE cxx_std_17)
@@ -147,6 +151,10 @@ function(engine_add_asset_libraries)
     if(ENGINE_SANITIZERS AND NOT MSVC)
         target_compile_options(ZelkAssetLibraries PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                -fno-sanitize-recover=all)
+        # stb_vorbis shifts its end-of-packet value (-1) left when a broken file's packet ends early;
+        # every compiler gives the value it means, and the loader's checks take it from there.
+        set_source_files_properties(${PROJECT_SOURCE_DIR}/src/EngineLib/Audio/ThirdParty/AudioLibraries.cpp
+                                    PROPERTIES COMPILE_OPTIONS -fno-sanitize=shift)
     endif()
 endfunction()
 

@@ -1,12 +1,13 @@
 # Installs what the build, the tests and the demo need on Debian 12, once; quick when all is there.
 # dpkg-dev unpacks Dear ImGui's source package (ensure_imgui_sources). tinygltf, nlohmann-json and
-# stb load the engine's assets (Assets/).
+# stb load the engine's assets (Assets/); stb_vorbis (in libstb-dev) its sounds (Audio/).
 BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libglm-dev
                 g++-mingw-w64-x86-64-posix directx-headers-dev dpkg-dev
                 libtinygltf-dev nlohmann-json3-dev libstb-dev)
 RUN_PACKAGES=(wine wine64 mesa-vulkan-drivers xvfb xdotool imagemagick x11-utils openbox wmctrl python3)
-# The MSVC-mode compile check parses the Windows build with clang.
-TEST_PACKAGES=(clang python3-yaml)
+# The MSVC-mode compile check parses the Windows build with clang; test_audio captures what Wine
+# plays with ALSA's file plugin (part of libasound2, which Wine already brings).
+TEST_PACKAGES=(clang python3-yaml libasound2)
 
 ensure_packages() {
     local missing=()

@@ -141,7 +141,9 @@ PACKAGES = {"glm": (Path("/usr/include/glm"), "glm.hpp", "libglm-dev"),
             # Single headers, at the top as vcpkg's tinygltf and stb ports install them.
             "tiny_gltf.h": (Path("/usr/include/tiny_gltf.h"), "", "libtinygltf-dev"),
             "stb_image.h": (Path("/usr/include/stb/stb_image.h"), "", "libstb-dev"),
-            "stb_image_write.h": (Path("/usr/include/stb/stb_image_write.h"), "", "libstb-dev")}
+            "stb_image_write.h": (Path("/usr/include/stb/stb_image_write.h"), "", "libstb-dev"),
+            # vcpkg's stb port installs it as stb_vorbis.c; Debian names it stb_vorbis.h.
+            "stb_vorbis.c": (Path("/usr/include/stb/stb_vorbis.h"), "", "libstb-dev")}
 
 
 # Dear ImGui's headers, which vcpkg's imgui port installs at the top of its include root.

@@ -1,5 +1,6 @@
 #include "CourseScene.h"
 
+#include "Components/AudioSourceComponent.h"
 #include "Components/CameraComponent.h"
 #include "Components/CollisionComponents.h"
 #include "Components/HealthComponent.h"
@@ -10,6 +11,7 @@
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/GameManager.h"
 #include "Managers/SystemsManager.h"
+#include "PillarDash.h"
 #include "RunnerScript.h"
 #include "Systems/CameraSystem.h"
 
@@ -20,8 +22,14 @@ void CourseScene::Init(GameManager* gameManager)
 
     // Everything is drawn with the engine's box mesh, which spans -1 to 1: an entity of scale s
     // is 2 s wide.
-    Spawn(GeometryType::Box, {0.0f, -0.1f, m_Layout.goal.z / 2.0f},
-          {5.0f, 0.1f, m_Layout.goal.z / 2.0f + 4.0f});
+    Entity* ground = Spawn(GeometryType::Box, {0.0f, -0.1f, m_Layout.goal.z / 2.0f},
+                           {5.0f, 0.1f, m_Layout.goal.z / 2.0f + 4.0f});
+    // The level's music: heard the same wherever the player is.
+    auto* music = systems->AddComponent<AudioSourceComponent>(ground);
+    music->clip = SoundFile("music");
+    music->loop = true;
+    music->spatial = false;
+    music->volume = 0.5f;
 
     Entity* player = Spawn(GeometryType::Box, {0.0f, 1.0f, 0.0f}, {0.5f, 0.5f, 0.5f});
     m_Player = player->GetHandle();
@@ -65,6 +73,12 @@ void CourseScene::Init(GameManager* gameManager)
     {
         Entity* hazard = Spawn(GeometryType::Box, position, {0.6f, 0.3f, 0.6f});
         hazard->AttachScript<HazardScript>();
+        // A hum heard from where the hazard is, louder as the player comes near.
+        auto* hum = systems->AddComponent<AudioSourceComponent>(hazard);
+        hum->clip = SoundFile("hum");
+        hum->loop = true;
+        hum->minDistance = 2.0f;
+        hum->maxDistance = 30.0f;
         auto* collider = systems->AddComponent<AABBCollisionComponent>(hazard);
         collider->bodyType = CollisionBodyType::Static;
         collider->size = {1.2f, 0.6f, 1.2f};

@@ -1,5 +1,6 @@
 #include "CourseScript.h"
 
+#include "Audio/AudioEngine.h"
 #include "Components/HealthComponent.h"
 #include "Core/Console.h"
 #include "Core/Log.h"
@@ -45,6 +46,10 @@ void CourseScript::Update()
     else if (m_GoalReached)
     {
         m_RoundOver = true;
+        // Kept through the change to the next level, which comes next frame.
+        PlayOptions jingle;
+        jingle.keepOnSceneChange = true;
+        AudioEngine::GetInstance()->Play(SoundFile("goal"), jingle);
         ENGINE_LOG_OUT(LogLevel::Info, "[GAME] Goal reached: " + Level(*m_Scene) + " done with " +
                                            std::to_string(m_Collected) + " of " +
                                            std::to_string(m_Scene->GetLayout().pickups.size()) +
@@ -56,12 +61,14 @@ void CourseScript::Update()
 void CourseScript::OnPickupCollected()
 {
     ++m_Collected;
+    AudioEngine::GetInstance()->Play(SoundFile("pickup"));
     ENGINE_LOG_OUT(LogLevel::Info, "[GAME] Pickup " + std::to_string(m_Collected) + " of " +
                                        std::to_string(m_Scene->GetLayout().pickups.size()) + "\n");
 }
 
 void CourseScript::OnHazardHit()
 {
+    AudioEngine::GetInstance()->Play(SoundFile("hit"));
     HealthComponent* health = SystemsManager::GetInstance()->GetComponent<HealthComponent>(GetPlayer());
     ENGINE_LOG_OUT(LogLevel::Info,
                    "[GAME] Hazard hit: health " + std::to_string(static_cast<int>(health->health)) + "\n");

@@ -20,3 +20,18 @@ void LoadLevel(int number)
     else
         game->ChangeScene<LevelOne, CourseScript>();
 }
+
+namespace
+{
+std::string g_SoundFolder = "sounds/";
+} // namespace
+
+std::string SoundFile(const char* name)
+{
+    return g_SoundFolder + name + ".wav";
+}
+
+void SetSoundFolder(const std::string& folder)
+{
+    g_SoundFolder = folder;
+}

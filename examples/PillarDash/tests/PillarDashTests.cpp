@@ -1,3 +1,6 @@
+#include "Audio/AudioEngine.h"
+#include "Audio/HeadlessAudio.h"
+#include "Components/AudioSourceComponent.h"
 #include "Components/CameraComponent.h"
 #include "Components/CollisionComponents.h"
 #include "Components/HealthComponent.h"
@@ -6,6 +9,7 @@
 #include "CourseItems.h"
 #include "CourseScene.h"
 #include "CourseScript.h"
+#include "PillarDash.h"
 #include "RunnerScript.h"
 #include "Systems/CameraSystem.h"
 #include "Testing/GameTest.h"
@@ -87,6 +91,50 @@ TEST_F(PillarDashTest, RunningLevelOneCollectsTakesDamageAndReachesTheGoal)
     EXPECT_EQ(CourseScript::Current()->m_Scene->GetLayout().number, 2);
     Frames(1);
     EXPECT_EQ(Health(), 20.0f) << "a new level, a new player";
+}
+
+#ifndef PILLARDASH_SOUND_DIR
+#define PILLARDASH_SOUND_DIR "sounds/"
+#endif
+
+// What the headless engine would have played: the level's music and a hum per hazard from the
+// start, a sound at each pickup, the hit and the goal; the goal's jingle goes on into level 2 while
+// level 1's loops stop.
+TEST_F(PillarDashTest, TheCourseHasItsMusicItsHumsAndASoundForEachEvent)
+{
+    SetSoundFolder(PILLARDASH_SOUND_DIR);
+    HeadlessAudio::Reset();
+    Start<LevelOne, CourseScript>();
+    Frames(1);
+    AudioEngine* audio = AudioEngine::GetInstance();
+    const auto clip = [audio](const char* name) { return audio->LoadClip(SoundFile(name)); };
+    ASSERT_NE(clip("music"), nullptr) << "the sounds are looked for in " PILLARDASH_SOUND_DIR;
+    const auto playing = [](const SoundClip& sound)
+    {
+        int count = 0;
+        for (const HeadlessAudio::Voice* voice : HeadlessAudio::Playing())
+            count += voice->sound == sound;
+        return count;
+    };
+    EXPECT_EQ(playing(clip("music")), 1);
+    EXPECT_EQ(playing(clip("hum")), static_cast<int>(kLevelOne.hazards.size()));
+    int hums = 0;
+    systems->ForEach<AudioSourceComponent>(
+        [&](Entity&, AudioSourceComponent& source)
+        { hums += source.spatial && source.loop && source.clip == SoundFile("hum"); });
+    EXPECT_EQ(hums, static_cast<int>(kLevelOne.hazards.size()));
+
+    RunForwardUntil("[GAME] Goal reached: level 1 done with 2 of 2 pickups");
+    EXPECT_EQ(playing(clip("pickup")), 2);
+    EXPECT_EQ(playing(clip("hit")), 1);
+    EXPECT_EQ(playing(clip("goal")), 1);
+    Frames(1);
+    EXPECT_EQ(CourseScript::Current()->m_Scene->GetLayout().number, 2);
+    EXPECT_EQ(playing(clip("goal")), 1);
+    EXPECT_EQ(playing(clip("pickup")), 0);
+    EXPECT_EQ(playing(clip("music")), 1);
+    EXPECT_EQ(playing(clip("hum")), static_cast<int>(kLevelTwo.hazards.size()));
+    SetSoundFolder("sounds/");
 }
 
 TEST_F(PillarDashTest, HealthAtZeroRestartsTheLevelAgainAndAgain)

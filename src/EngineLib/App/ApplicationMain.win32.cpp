@@ -1,6 +1,7 @@
 #include "App/ApplicationMain.h"
 
 #include "App/LaunchOptions.h"
+#include "Audio/AudioEngine.h"
 #include "Core/Console.h"
 #include "DirectXFiles/d3dUtil.h"
 #include "Managers/ApplicationManager.h"
@@ -82,6 +83,8 @@ int RunApplication(StartGameFunction startGame, const wchar_t* windowTitle, cons
         app->Init();
         app->InitConsole();
         startGame(app);
+        // The main loop is over: the sound stops with it, not later among the statics.
+        AudioEngine::GetInstance()->Stop();
     }
     catch (const DxException& e)
     {

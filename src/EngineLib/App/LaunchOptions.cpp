@@ -9,6 +9,7 @@ constexpr std::string_view FramesOption = "--frames=";
 constexpr std::string_view RecordOption = "--record=";
 constexpr std::string_view ReplayOption = "--replay=";
 constexpr std::string_view SizeOption = "--size=";
+constexpr std::string_view VolumeOption = "--volume=";
 // The window's minimum tracking size, and a bound far above any monitor.
 constexpr uint64_t MinClientSize = 200;
 constexpr uint64_t MaxClientSize = 16384;
@@ -23,6 +24,24 @@ void ReadLogLevel(std::string_view value, const std::string& origin, LaunchOptio
 }
 
 bool ReadCount(std::string_view value, uint64_t& count);
+
+// A whole percentage, 0 to 100.
+bool ReadVolume(std::string_view value, std::optional<uint8_t>& volume)
+{
+    if (value.empty() || value.size() > 3)
+        return false;
+    unsigned parsed = 0;
+    for (char c : value)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        parsed = parsed * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (parsed > 100)
+        return false;
+    volume = static_cast<uint8_t>(parsed);
+    return true;
+}
 
 // WIDTHxHEIGHT, each within the window's limits.
 bool ReadSize(std::string_view value, LaunchOptions& options)
@@ -116,6 +135,11 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args, const cha
                 problems.push_back("Invalid window size in \"" + arg + "\" (expected WIDTHxHEIGHT, each from " +
                                    std::to_string(MinClientSize) + " to " + std::to_string(MaxClientSize) +
                                    "); using the game's.");
+        }
+        else if (text.substr(0, VolumeOption.size()) == VolumeOption)
+        {
+            if (!ReadVolume(text.substr(VolumeOption.size()), options.volume))
+                problems.push_back("Invalid volume in \"" + arg + "\" (expected 0 to 100); using 100.");
         }
         else if (!ReadSwitch(text, "--resizable", false, options.resizable, problems) &&
                  !ReadSwitch(text, "--vsync", false, options.vsync, problems) &&

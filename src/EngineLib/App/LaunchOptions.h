@@ -24,13 +24,15 @@ struct LaunchOptions
     std::optional<bool> resizable;
     std::optional<bool> vsync;
     std::optional<bool> fullscreen;
+    // The master volume in percent (F2 and F3 change it in play); 100 when not given.
+    std::optional<uint8_t> volume;
 
     WindowSettings WindowFor(WindowSettings game) const;
 };
 
 // Reads `--log-level=LEVEL`, `--frames=N`, `--record=FILE`, `--replay=FILE`, `--size=WIDTHxHEIGHT`,
-// `--resizable=on|off`, `--vsync=on|off` and `--fullscreen[=on|off]` from the arguments (program
-// name excluded) and the ENGINE_LOG_LEVEL value (null when unset; the command line wins). Each problem is one
-// line in `problems`; the option it concerns keeps its default and the program goes on.
+// `--resizable=on|off`, `--vsync=on|off`, `--fullscreen[=on|off]` and `--volume=0..100` from the arguments
+// (program name excluded) and the ENGINE_LOG_LEVEL value (null when unset; the command line wins). Each
+// problem is one line in `problems`; the option it concerns keeps its default and the program goes on.
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args, const char* logLevelVariable,
                                  std::vector<std::string>& problems);

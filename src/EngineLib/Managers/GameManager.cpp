@@ -12,6 +12,7 @@
 #include "Platform/Platform.h"
 #include "Scenes/Scene.h"
 #include "Session/SessionManager.h"
+#include "Systems/AudioSystem.h"
 #include "Systems/ScriptsSystem.h"
 #include "World/EntityRegistry.h"
 #include "World/Hierarchy.h"
@@ -386,6 +387,8 @@ void GameManager::ApplyPendingSceneChange()
 void GameManager::UnloadScene()
 {
     DestroyAllEntities();
+    // The sources went with their entities; the scene's one-shots go too.
+    AudioSystem::GetInstance()->StopSceneSounds();
     // The callbacks point into the scripts that just went.
     if (m_InputsManager != nullptr)
         m_InputsManager->ClearAllKeyEvents();

@@ -3,6 +3,7 @@
 #include "Core/Report.h"
 #include "Core/Transform.h"
 #include "Managers/GameManager.h"
+#include "Systems/AudioSystem.h"
 #include "Systems/CameraSystem.h"
 #include "Systems/CollisionsSystem.h"
 #include "Systems/HealthSystem.h"
@@ -97,6 +98,7 @@ bool SystemsManager::Init()
     AddSystem<HealthSystem>();
     AddSystem<CollisionsSystem>();
     AddSystem<CameraSystem>();
+    AddSystem<AudioSystem>();
     RebuildSequence();
 
     m_GameManager = GameManager::GetInstance();

@@ -61,8 +61,8 @@ public:
     void AddSystem();
     // A game's own system, made and owned here until Shutdown. It gets Init, Start, Update and the
     // entity and component notifications as the engine's systems do, and runs after every system
-    // of a lower or equal order: the engine's run at 0 (scripts), 2 (health), 3 (camera) and
-    // 4 (collisions), so order 1 runs between the scripts and health, and 5 after the collisions.
+    // of a lower or equal order: the engine's run at 0 (scripts), 2 (health), 3 (camera),
+    // 4 (collisions) and 5 (audio), so order 1 runs between the scripts and health, and 5 after audio.
     template <typename TSystem, typename... Args>
     TSystem* AddSystem(int order, Args&&... args);
 

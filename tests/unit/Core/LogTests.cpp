@@ -240,3 +240,29 @@ TEST(LaunchOptionsTest, WindowOptionsOverrideTheGamesSettings)
     }
 }
 } // namespace
+
+TEST(LaunchOptionsTest, VolumeIsAWholePercentage)
+{
+    struct Case
+    {
+        const char* arg;
+        int volume; // -1: not given
+        bool problem;
+    };
+    const Case cases[] = {{"--volume=0", 0, false},   {"--volume=100", 100, false},
+                          {"--volume=45", 45, false}, {"--volume=101", -1, true},
+                          {"--volume=-5", -1, true},  {"--volume=", -1, true},
+                          {"--volume=5.5", -1, true}, {"--volume=0100", -1, true}};
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> problems;
+        const LaunchOptions options = ParseLaunchOptions({c.arg}, nullptr, problems);
+        EXPECT_EQ(options.volume ? int(*options.volume) : -1, c.volume) << c.arg;
+        ASSERT_EQ(problems.size(), c.problem ? 1u : 0u) << c.arg;
+        if (c.problem)
+        {
+            EXPECT_EQ(problems[0],
+                      std::string("Invalid volume in \"") + c.arg + "\" (expected 0 to 100); using 100.");
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include "Components/CameraComponent.h"
 #include "Components/CollisionComponents.h"
 #include "Components/HealthComponent.h"
+#include "Systems/AudioSystem.h"
 #include "Systems/CameraSystem.h"
 #include "Systems/CollisionsSystem.h"
 #include "Systems/HealthSystem.h"
@@ -19,8 +20,8 @@ TEST_F(SystemsManagerTest, TableHoldsSystemsAtTheirFlagPositions)
     EXPECT_EQ(systems->GetSystem(2), HealthSystem::GetInstance());
     EXPECT_EQ(systems->GetSystem(3), CameraSystem::GetInstance());
     EXPECT_EQ(systems->GetSystem(4), CollisionsSystem::GetInstance());
-    EXPECT_EQ(systems->GetSystem(5), nullptr);
-    for (int position : {0, 2, 3, 4})
+    EXPECT_EQ(systems->GetSystem(5), AudioSystem::GetInstance());
+    for (int position : {0, 2, 3, 4, 5})
         EXPECT_EQ(systems->GetSystem(position)->GetComponentType(), 1u << position);
 }
 
