@@ -57,13 +57,16 @@ def texture_driver_env():
 
 
 def use_texture_driver():
-    """ENGINE_TEXTURE_DRIVER=1 asks for the texture driver (an error when it is missing), 0 for
-    the system's; unset, the texture driver when it is there."""
-    wanted = os.environ.get("ENGINE_TEXTURE_DRIVER", "")
-    if wanted == "1" and texture_driver_env() is None:
+    """Whether a Wine process runs on the texture driver when its caller does not say: only with
+    ENGINE_TEXTURE_DRIVER=1. Measured (README, "Textures without a GPU"), the demo costs the same
+    on both drivers, but scenes of thousands of draws run about half as fast on the newer one, and
+    the tests that need no texture then test the driver a plain ./run.sh uses."""
+    if os.environ.get("ENGINE_TEXTURE_DRIVER") != "1":
+        return False
+    if texture_driver_env() is None:
         raise HarnessError(f"ENGINE_TEXTURE_DRIVER=1 but {TEXTURE_DRIVER_ENV} is missing: "
                            "run scripts/deps.sh's ensure_texture_driver")
-    return wanted != "0" and texture_driver_env() is not None
+    return True
 
 
 def wine_env(build_dir, display=None, textures=None):
@@ -77,6 +80,9 @@ def wine_env(build_dir, display=None, textures=None):
         if driver is None:
             raise HarnessError(f"the texture driver is missing ({TEXTURE_DRIVER_ENV}): "
                                "run scripts/deps.sh's ensure_texture_driver")
+        # A VKD3D_CONFIG of the caller's own wins (measurements compare with and without).
+        if "VKD3D_CONFIG" in os.environ:
+            driver.pop("VKD3D_CONFIG", None)
         env.update(driver)
     env["WINEPREFIX"] = str(wine_prefix(build_dir))
     env["WINEDEBUG"] = env.get("ENGINE_WINEDEBUG", "-all")

@@ -25,8 +25,9 @@ def probe_picture(textures):
 
 
 class TexturesTest(unittest.TestCase):
-    @unittest.skipIf(texture_driver_env() is None, "no texture driver: scripts/deps.sh ensure_texture_driver")
     def test_checkerboard_draws_exactly_on_the_texture_driver(self):
+        self.assertIsNotNone(texture_driver_env(), "no texture driver: see build/deps/texture-driver-fetch.log "
+                                                   "(scripts/deps.sh, ensure_texture_driver)")
         image, code = probe_picture(textures=True)
         self.assertEqual(image[:2], (256, 256))
         # Each cell's centre and its corners one pixel in: exact colours, no filtering across cells.
