@@ -5,7 +5,7 @@ import unittest
 
 from harness import BUILD, Display, Engine, pixel, pixels, texture_driver_env
 
-PROBE = BUILD / "tests" / "e2e" / "TextureProbe.exe"
+PROBE = BUILD / "benchmarks" / "wine" / "TextureProbe.exe"
 # TextureProbe.win32.cpp: 256 x 256 pixels, 32 x 32-pixel cells, the top-left one light.
 LIGHT = (240, 200, 40)
 DARK = (30, 60, 170)
