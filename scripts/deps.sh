@@ -85,7 +85,7 @@ debian_signed_by() {
 
 # Dear ImGui 1.86, built into the Windows engine. Debian's binary package has no core sources, so
 # the whole library comes from Debian's source package `imgui`, fetched once into build/deps with
-# a private apt configuration (deb-src lines for the machine's own archive and release). 
+# a private apt configuration (deb-src lines for the machine's own archive and release).
 # ensure_imgui_sources prints where the sources are.
 IMGUI_VERSION=1.86
 
