@@ -19,4 +19,6 @@ echo "== Windows build parsed as MSVC would"
 ctest --test-dir build/mingw -L msvc --output-on-failure --timeout 600
 
 echo "== Engine.exe end-to-end tests under Wine"
+# The texture driver they run on (build/deps, fetched once; the system's packages are left alone).
+ensure_texture_driver >/dev/null
 ctest --test-dir build/mingw -L e2e --output-on-failure --timeout 600

@@ -39,8 +39,51 @@ def wine_prefix(build_dir):
     return Path(os.environ.get("ENGINE_WINEPREFIX", Path(build_dir).resolve() / "wineprefix"))
 
 
-def wine_env(build_dir, display=None):
+# Written by scripts/deps.sh (ensure_texture_driver): bookworm-backports' lavapipe, on which Wine's
+# Direct3D 12 draws descriptor tables, hence textures; Debian 12's own lavapipe drops them.
+TEXTURE_DRIVER_ENV = REPO / "build" / "deps" / "texture-driver" / "env"
+
+
+def texture_driver_env():
+    """The variables that select the texture driver, or None when it has not been fetched."""
+    try:
+        lines = TEXTURE_DRIVER_ENV.read_text().splitlines()
+    except FileNotFoundError:
+        return None
+    env = dict(line.split("=", 1) for line in lines if "=" in line)
+    if os.environ.get("LD_LIBRARY_PATH"):
+        env["LD_LIBRARY_PATH"] += os.pathsep + os.environ["LD_LIBRARY_PATH"]
+    return env
+
+
+def use_texture_driver():
+    """Whether a Wine process runs on the texture driver when its caller does not say: only with
+    ENGINE_TEXTURE_DRIVER=1. Measured (README, "Textures without a GPU"), the demo costs the same
+    on both drivers, but scenes of thousands of draws run about half as fast on the newer one, and
+    the tests that need no texture then test the driver a plain ./run.sh uses."""
+    if os.environ.get("ENGINE_TEXTURE_DRIVER") != "1":
+        return False
+    if texture_driver_env() is None:
+        raise HarnessError(f"ENGINE_TEXTURE_DRIVER=1 but {TEXTURE_DRIVER_ENV} is missing: "
+                           "run scripts/deps.sh's ensure_texture_driver")
+    return True
+
+
+def wine_env(build_dir, display=None, textures=None):
+    """The environment of a Wine process: the shared prefix, no debugger, and the Vulkan driver
+    (`textures` True or False picks one; None follows use_texture_driver())."""
     env = dict(os.environ)
+    if textures is None:
+        textures = use_texture_driver()
+    if textures:
+        driver = texture_driver_env()
+        if driver is None:
+            raise HarnessError(f"the texture driver is missing ({TEXTURE_DRIVER_ENV}): "
+                               "run scripts/deps.sh's ensure_texture_driver")
+        # A VKD3D_CONFIG of the caller's own wins (measurements compare with and without).
+        if "VKD3D_CONFIG" in os.environ:
+            driver.pop("VKD3D_CONFIG", None)
+        env.update(driver)
     env["WINEPREFIX"] = str(wine_prefix(build_dir))
     env["WINEDEBUG"] = env.get("ENGINE_WINEDEBUG", "-all")
     # A crash must end the program, not open the debugger's dialog and wait.
@@ -187,7 +230,7 @@ class Engine:
     """One run of Engine.exe with its standard output and error captured to files."""
 
     def __init__(self, display, build_dir, workdir=None, args=(), exe=None, log=None, env=None, title="Engine",
-                 stderr_to=None):
+                 stderr_to=None, textures=None):
         self.display = display
         self.build_dir = Path(build_dir).resolve()
         self.exe = Path(exe) if exe else self.build_dir / "Engine.exe"
@@ -195,6 +238,7 @@ class Engine:
         self.workdir = Path(workdir) if workdir else self.build_dir
         self.args = list(args)
         self.extra_env = dict(env or {})
+        self.textures = textures
         self.proc = None
         self.window = None
         self.logdir = Path(tempfile.mkdtemp(prefix="engine-e2e-"))
@@ -209,7 +253,7 @@ class Engine:
     def __enter__(self):
         out = open(self.out_path, "wb")
         err = out if self.err_path == self.out_path else open(self.err_path, "ab" if self.err_path.is_char_device() else "wb")
-        env = wine_env(self.build_dir, self.display.name)
+        env = wine_env(self.build_dir, self.display.name, self.textures)
         env["CI"] = "true"
         env.update(self.extra_env)
         self.proc = subprocess.Popen(["wine", str(self.exe), *self.args], cwd=self.workdir, env=env,

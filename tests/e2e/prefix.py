@@ -29,6 +29,18 @@ def cleanup(build_dir):
     return 0
 
 
+def fetch_texture_driver():
+    """The texture driver into build/deps (scripts/deps.sh; quick once there), so that `ctest -L e2e`
+    on a fresh clone tests what ./test.sh does. Without it test_textures fails, the rest runs."""
+    deps = Path(__file__).resolve().parents[2] / "scripts" / "deps.sh"
+    result = subprocess.run(["bash", "-c", f"source '{deps}' && ensure_texture_driver"], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, timeout=600, check=False)
+    return result.returncode
+
+
 if __name__ == "__main__":
     action, build = sys.argv[1], sys.argv[2]
-    sys.exit(setup(build) if action == "setup" else cleanup(build))
+    if action == "setup":
+        fetch_texture_driver()
+        sys.exit(setup(build))
+    sys.exit(cleanup(build))

@@ -145,14 +145,19 @@ def main():
     build_dir = Path(sys.argv[1] if len(sys.argv) > 1 else "build/mingw").resolve()
     args = program_args(sys.argv[2:])
     log = build_dir / "engine.log"
+    # The system's Vulkan driver unless asked (run.sh --textures).
+    textures = os.environ.get("ENGINE_TEXTURE_DRIVER") == "1"
     prefix.setup(build_dir)
     try:
         limit = int(os.environ.get("ENGINE_LOG_LIMIT_BYTES", DEFAULT_LOG_LIMIT))
         say(f"the program's output goes to {shown(log)}, {limit / (1 << 20):g} MB at most with {shown(log)}.1 "
             f"(follow it with: tail -F {shown(log)})")
+        if textures:
+            say("on the texture driver (bookworm-backports' lavapipe, build/deps/texture-driver)")
         if os.environ.get("DISPLAY"):
             proc = subprocess.Popen(["wine", str(build_dir / "Engine.exe"), *args], cwd=build_dir,
-                                    env=wine_env(build_dir), stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                    env=wine_env(build_dir, textures=textures), stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT)
             with BoundedLog(log, limit) as kept:
                 relay(proc, kept)
             code = proc.wait()
@@ -161,7 +166,7 @@ def main():
             return code
         shot = build_dir / "demo-screenshot.png"
         shot.unlink(missing_ok=True)
-        with Display() as display, Engine(display, build_dir, log=log, args=args) as engine:
+        with Display() as display, Engine(display, build_dir, log=log, args=args, textures=textures) as engine:
             try:
                 engine.wait_window()
                 # The frames are counted from their trace lines, which a higher log level leaves out.
