@@ -55,16 +55,16 @@ private:
     // Entities that have a parent, all told: with none, the world pass is the plain one.
     static int32_t s_ChildCount;
 
-    Entity* m_Parent = nullptr;
-    std::vector<Entity*> m_Children;
-    // The world-matrix pass that last placed this entity (SystemsManager).
-    uint32_t m_WorldPass = 0;
-
-    EntityHandle m_Handle;
     bool m_IsHandedOver = false;
     bool m_IsBeingDestroyed = false;
+    EntityHandle m_Handle;
     // The storage `transform` points to: one allocation per entity, and the transform sits next to
     // the fields every per-frame pass reads. It never moves while the entity lives.
     Transform m_Transform;
     std::unique_ptr<EntityScript> m_OwnedScript;
+    // Read only for entities in a hierarchy: after the transform, out of the per-frame passes' way.
+    Entity* m_Parent = nullptr;
+    std::vector<Entity*> m_Children;
+    // The world-matrix pass that last placed this entity (SystemsManager).
+    uint32_t m_WorldPass = 0;
 };
