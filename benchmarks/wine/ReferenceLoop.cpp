@@ -5,6 +5,7 @@
 // window size and runs for the number of seconds given on the command line, then prints
 // "frames=<n> seconds=<s> fps=<f>" on standard output. A second number adds that many boxes in
 // view (ExtraBoxes.h), each with its own constant buffer, as the scaled demo adds entities.
+#include "BareD3D12.win32.h"
 #include "DirectXFiles/ComStructResult.h"
 #include "DirectXFiles/D3D12Headers.win32.h"
 #include "ExtraBoxes.h"
@@ -17,6 +18,11 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
+
+using BareD3D12::Check;
+using BareD3D12::Transition;
+using BareD3D12::UploadBufferOf;
+using BareD3D12::WindowProc;
 
 namespace
 {
@@ -34,60 +40,11 @@ struct Vertex
     float color[4];
 };
 
-void Check(HRESULT hr, const char* what)
-{
-    if (FAILED(hr))
-    {
-        std::fprintf(stderr, "ReferenceLoop: %s failed (0x%08lx)\n", what, static_cast<unsigned long>(hr));
-        std::exit(1);
-    }
-}
-
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_DESTROY)
-    {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-D3D12_RESOURCE_BARRIER Transition(ID3D12Resource* resource, D3D12_RESOURCE_STATES from,
-                                  D3D12_RESOURCE_STATES to)
-{
-    D3D12_RESOURCE_BARRIER barrier{};
-    barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
-    barrier.Transition.pResource = resource;
-    barrier.Transition.Subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES;
-    barrier.Transition.StateBefore = from;
-    barrier.Transition.StateAfter = to;
-    return barrier;
-}
-
-ID3D12Resource* UploadBufferOf(ID3D12Device* device, UINT64 size)
-{
-    D3D12_HEAP_PROPERTIES heap{};
-    heap.Type = D3D12_HEAP_TYPE_UPLOAD;
-    D3D12_RESOURCE_DESC desc{};
-    desc.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
-    desc.Width = size;
-    desc.Height = 1;
-    desc.DepthOrArraySize = 1;
-    desc.MipLevels = 1;
-    desc.SampleDesc.Count = 1;
-    desc.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
-    ID3D12Resource* resource = nullptr;
-    Check(device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc,
-                                          D3D12_RESOURCE_STATE_GENERIC_READ, nullptr,
-                                          IID_PPV_ARGS(&resource)),
-          "CreateCommittedResource");
-    return resource;
-}
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
+    BareD3D12::g_Program = "ReferenceLoop";
     char* rest = nullptr;
     const double seconds = commandLine && commandLine[0] ? std::strtod(commandLine, &rest) : 10.0;
     const size_t extraBoxes = rest != nullptr ? std::strtoul(rest, nullptr, 10) : 0;

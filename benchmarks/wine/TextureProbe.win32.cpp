@@ -4,6 +4,7 @@
 // is TextureProbe.hlsl beside the program. It prints "TextureProbe: first frame" once a frame is
 // shown, draws until its window is closed or for the seconds given on the command line (30 by
 // default), then exits with 0. Any failed call prints one line and exits with 1.
+#include "BareD3D12.win32.h"
 #include "DirectXFiles/ComStructResult.h"
 #include "DirectXFiles/D3D12Headers.win32.h"
 
@@ -12,6 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+using BareD3D12::Check;
+using BareD3D12::Transition;
+using BareD3D12::UploadBufferOf;
+using BareD3D12::WindowProc;
 
 namespace
 {
@@ -28,63 +34,13 @@ struct Vertex
     float uv[2];
 };
 
-void Check(HRESULT hr, const char* what)
-{
-    if (FAILED(hr))
-    {
-        std::fprintf(stderr, "TextureProbe: %s failed (0x%08lx)\n", what, static_cast<unsigned long>(hr));
-        std::exit(1);
-    }
-}
-
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_DESTROY)
-    {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-D3D12_RESOURCE_BARRIER Transition(ID3D12Resource* resource, D3D12_RESOURCE_STATES from,
-                                  D3D12_RESOURCE_STATES to)
-{
-    D3D12_RESOURCE_BARRIER barrier{};
-    barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
-    barrier.Transition.pResource = resource;
-    barrier.Transition.Subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES;
-    barrier.Transition.StateBefore = from;
-    barrier.Transition.StateAfter = to;
-    return barrier;
-}
-
-ID3D12Resource* UploadBufferOf(ID3D12Device* device, UINT64 size)
-{
-    D3D12_HEAP_PROPERTIES heap{};
-    heap.Type = D3D12_HEAP_TYPE_UPLOAD;
-    D3D12_RESOURCE_DESC desc{};
-    desc.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
-    desc.Width = size;
-    desc.Height = 1;
-    desc.DepthOrArraySize = 1;
-    desc.MipLevels = 1;
-    desc.SampleDesc.Count = 1;
-    desc.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
-    ID3D12Resource* resource = nullptr;
-    Check(device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc,
-                                          D3D12_RESOURCE_STATE_GENERIC_READ, nullptr,
-                                          IID_PPV_ARGS(&resource)),
-          "CreateCommittedResource (upload)");
-    return resource;
-}
-
 ID3DBlob* Compile(const std::wstring& file, const char* entry, const char* target)
 {
     ID3DBlob* code = nullptr;
     ID3DBlob* errors = nullptr;
-    const HRESULT hr = D3DCompileFromFile(file.c_str(), nullptr, D3D_COMPILE_STANDARD_FILE_INCLUDE, entry, target,
-                                          D3DCOMPILE_DEBUG | D3DCOMPILE_SKIP_OPTIMIZATION, 0, &code, &errors);
+    const HRESULT hr =
+        D3DCompileFromFile(file.c_str(), nullptr, D3D_COMPILE_STANDARD_FILE_INCLUDE, entry, target,
+                           D3DCOMPILE_DEBUG | D3DCOMPILE_SKIP_OPTIMIZATION, 0, &code, &errors);
     if (errors != nullptr)
         std::fprintf(stderr, "%.*s\n", static_cast<int>(errors->GetBufferSize()),
                      static_cast<const char*>(errors->GetBufferPointer()));
@@ -149,13 +105,14 @@ ID3D12Resource* UploadChecker(Gpu& gpu)
     defaultHeap.Type = D3D12_HEAP_TYPE_DEFAULT;
     ID3D12Resource* texture = nullptr;
     Check(gpu.device->CreateCommittedResource(&defaultHeap, D3D12_HEAP_FLAG_NONE, &desc,
-                                              D3D12_RESOURCE_STATE_COPY_DEST, nullptr, IID_PPV_ARGS(&texture)),
+                                              D3D12_RESOURCE_STATE_COPY_DEST, nullptr,
+                                              IID_PPV_ARGS(&texture)),
           "CreateCommittedResource (texture)");
 
     D3D12_PLACED_SUBRESOURCE_FOOTPRINT footprint{};
     UINT64 uploadSize = 0;
     gpu.device->GetCopyableFootprints(&desc, 0, 1, 0, &footprint, nullptr, nullptr, &uploadSize);
-    ID3D12Resource* upload = UploadBufferOf(gpu.device, uploadSize);
+    ID3D12Resource* upload = UploadBufferOf(gpu.device, uploadSize, "CreateCommittedResource (upload)");
     UINT8* mapped = nullptr;
     Check(upload->Map(0, nullptr, reinterpret_cast<void**>(&mapped)), "Map");
     for (UINT y = 0; y < kTexels; ++y)
@@ -264,6 +221,7 @@ ID3D12PipelineState* TexturedPipeline(ID3D12Device* device, ID3D12RootSignature*
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
+    BareD3D12::g_Program = "TextureProbe";
     const double seconds = commandLine && commandLine[0] ? std::strtod(commandLine, nullptr) : 30.0;
 
     WNDCLASSW wc{};
@@ -275,8 +233,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
     RECT rect{0, 0, static_cast<LONG>(kSize), static_cast<LONG>(kSize)};
     AdjustWindowRect(&rect, style, FALSE);
-    HWND hwnd = CreateWindowExW(0, L"TextureProbeWnd", L"TextureProbe", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
+    HWND hwnd =
+        CreateWindowExW(0, L"TextureProbeWnd", L"TextureProbe", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                        rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
     ShowWindow(hwnd, SW_SHOW);
 
     IDXGIFactory4* factory = nullptr;
@@ -336,7 +295,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     view.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
     view.Texture2D.MipLevels = 1;
     gpu.device->CreateShaderResourceView(
-        checker, &view, d3dUtil::StructResult(srvHeap, &ID3D12DescriptorHeap::GetCPUDescriptorHandleForHeapStart));
+        checker, &view,
+        d3dUtil::StructResult(srvHeap, &ID3D12DescriptorHeap::GetCPUDescriptorHandleForHeapStart));
     const D3D12_GPU_DESCRIPTOR_HANDLE srvTable =
         d3dUtil::StructResult(srvHeap, &ID3D12DescriptorHeap::GetGPUDescriptorHandleForHeapStart);
 
@@ -345,7 +305,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 
     // Two triangles over the whole client area; texture v grows downwards as screen y does.
     const Vertex quad[4] = {{{-1, 1}, {0, 0}}, {{1, 1}, {1, 0}}, {{-1, -1}, {0, 1}}, {{1, -1}, {1, 1}}};
-    ID3D12Resource* vb = UploadBufferOf(gpu.device, sizeof(quad));
+    ID3D12Resource* vb = UploadBufferOf(gpu.device, sizeof(quad), "CreateCommittedResource (upload)");
     void* mapped = nullptr;
     Check(vb->Map(0, nullptr, &mapped), "Map");
     std::memcpy(mapped, quad, sizeof(quad));
@@ -376,8 +336,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         gpu.list->RSSetViewports(1, &viewport);
         gpu.list->RSSetScissorRects(1, &scissor);
         const D3D12_CPU_DESCRIPTOR_HANDLE rtv{rtvStart.ptr + backBuffer * rtvSize};
-        const D3D12_RESOURCE_BARRIER toTarget = Transition(backBuffers[backBuffer], D3D12_RESOURCE_STATE_PRESENT,
-                                                           D3D12_RESOURCE_STATE_RENDER_TARGET);
+        const D3D12_RESOURCE_BARRIER toTarget = Transition(
+            backBuffers[backBuffer], D3D12_RESOURCE_STATE_PRESENT, D3D12_RESOURCE_STATE_RENDER_TARGET);
         gpu.list->ResourceBarrier(1, &toTarget);
         gpu.list->OMSetRenderTargets(1, &rtv, TRUE, nullptr);
         gpu.list->ClearRenderTargetView(rtv, clear, 0, nullptr);
