@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <random>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -31,5 +32,18 @@ inline void ExpectOneLine(const std::string& error, const std::string& path, con
     EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
     EXPECT_EQ(error.find_first_of("\r\n"), std::string::npos) << error;
     EXPECT_NE(error.find(reason), std::string::npos) << error;
+}
+// One to four random edits of a good file: a byte changed anywhere, or the file cut short.
+inline void Mutate(std::vector<uint8_t>& bytes, std::mt19937& random)
+{
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits && !bytes.empty(); ++e)
+    {
+        const size_t at = random() % bytes.size();
+        if (random() % 8 == 0)
+            bytes.resize(at);
+        else
+            bytes[at] = static_cast<uint8_t>(random());
+    }
 }
 } // namespace AssetTestFiles

@@ -186,15 +186,7 @@ TEST(ImageLoaderTests, MutatedPngsNeverCrash)
     for (int round = 0; round < 3000 && std::chrono::steady_clock::now() < deadline; ++round)
     {
         std::vector<uint8_t> bytes = good;
-        const int edits = 1 + static_cast<int>(random() % 4);
-        for (int e = 0; e < edits && !bytes.empty(); ++e)
-        {
-            const size_t at = random() % bytes.size();
-            if (random() % 8 == 0)
-                bytes.resize(at);
-            else
-                bytes[at] = static_cast<uint8_t>(random());
-        }
+        AssetTestFiles::Mutate(bytes, random);
         ImageData image;
         std::string error;
         if (!Assets::DecodeImage(bytes.data(), bytes.size(), "fuzz.png", image, error))

@@ -170,15 +170,7 @@ TEST(SoundLoaderTests, MutatedFilesNeverCrash)
     for (int round = 0; round < 3000 && std::chrono::steady_clock::now() < deadline; ++round)
     {
         std::vector<uint8_t> bytes = goods[round % 3];
-        const int edits = 1 + static_cast<int>(random() % 4);
-        for (int e = 0; e < edits && !bytes.empty(); ++e)
-        {
-            const size_t at = random() % bytes.size();
-            if (random() % 8 == 0)
-                bytes.resize(at);
-            else
-                bytes[at] = static_cast<uint8_t>(random());
-        }
+        AssetTestFiles::Mutate(bytes, random);
         SoundData sound;
         std::string error;
         if (!Audio::DecodeSound(bytes.data(), bytes.size(), "fuzz.snd", sound, error))
