@@ -7,6 +7,7 @@
 #include "World/Hierarchy.h"
 
 #include <algorithm>
+#include <optional>
 
 CameraSystem* CameraSystem::GetInstance()
 {
@@ -79,8 +80,10 @@ void CameraSystem::Update()
         return;
     // A child is followed at its place in the world.
     const Entity& followed = *camera->targetEntity;
-    const Transform world = followed.GetParent() != nullptr ? Hierarchy::WorldTransform(followed) : Transform();
-    const Transform& target = followed.GetParent() != nullptr ? world : *followed.transform;
+    std::optional<Transform> world;
+    if (followed.GetParent() != nullptr)
+        world = Hierarchy::WorldTransform(followed);
+    const Transform& target = world ? *world : *followed.transform;
     glm::vec3 newCameraPos = target.GetPosition() - target.GetForwardVector() * camera->followDistance;
     camera->transform.CopyRotation(target);
     camera->transform.SetPosition(newCameraPos);
