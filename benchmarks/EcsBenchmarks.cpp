@@ -16,6 +16,14 @@
 
 namespace
 {
+// Hands a loop's result to the optimiser through a copy: the accumulator itself never escapes, so
+// it stays in a register as it would in a game's loop, instead of going through memory each time
+// the loop may call out.
+void Consume(float result)
+{
+    benchmark::DoNotOptimize(result);
+}
+
 struct World
 {
     explicit World(int count)
@@ -149,7 +157,7 @@ void BM_GetComponent(benchmark::State& state)
         float sum = 0.0f;
         for (Entity* e : world.entities)
             sum += systems->GetComponent<HealthComponent>(e)->health;
-        benchmark::DoNotOptimize(sum);
+        Consume(sum);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -168,7 +176,7 @@ void BM_GetComponentByHandle(benchmark::State& state)
         float sum = 0.0f;
         for (EntityHandle h : handles)
             sum += systems->GetComponent<HealthComponent>(h)->health;
-        benchmark::DoNotOptimize(sum);
+        Consume(sum);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -184,7 +192,7 @@ void BM_ForEachTwoTypes(benchmark::State& state)
         float sum = 0.0f;
         systems->ForEach<HealthComponent, SphereCollisionComponent>(
             [&sum](Entity&, HealthComponent& h, SphereCollisionComponent& s) { sum += h.health * s.radius; });
-        benchmark::DoNotOptimize(sum);
+        Consume(sum);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -206,7 +214,7 @@ void BM_BareComponentLoop(benchmark::State& state)
         float sum = 0.0f;
         for (size_t i = 0; i < count; ++i)
             sum += health[i].health * spheres[i].radius;
-        benchmark::DoNotOptimize(sum);
+        Consume(sum);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

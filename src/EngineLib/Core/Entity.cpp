@@ -4,13 +4,25 @@
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/SystemsManager.h"
 #include "World/EntityRegistry.h"
+#include "World/EntityStorage.h"
+#include "World/TransformStorage.h"
 
 #include <algorithm>
 
 int32_t Entity::nextEntityId = 0;
 int32_t Entity::s_ChildCount = 0;
 
-Entity::Entity() : id(nextEntityId++), transform(&m_Transform)
+void* Entity::operator new(size_t size)
+{
+    return EntityStorage::Allocate(size);
+}
+
+void Entity::operator delete(void* place, size_t size)
+{
+    EntityStorage::Free(place, size);
+}
+
+Entity::Entity() : id(nextEntityId++), transform(TransformStorage::Acquire()), m_OwnedTransform(transform)
 {
     m_Handle = EntityRegistry::Register(this);
 }
@@ -39,4 +51,5 @@ Entity::~Entity()
         --s_ChildCount;
     }
     EntityRegistry::Unregister(m_Handle);
+    TransformStorage::Release(m_OwnedTransform);
 }

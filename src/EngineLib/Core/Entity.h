@@ -4,6 +4,7 @@
 #include "Core/Transform.h"
 #include "World/EntityHandle.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -26,6 +27,12 @@ struct Entity
 
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
+
+    // `new Entity` takes a slot in EntityStorage; placement new builds where it is told.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* place, std::size_t size);
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
 
     // Creates a script of type TScript(this, args...) that the entity owns: it is deleted with the
     // entity, after its OnDestroy. Scripts made with a plain `new TScript(entity)` stay the game's.
@@ -58,11 +65,10 @@ private:
     bool m_IsHandedOver = false;
     bool m_IsBeingDestroyed = false;
     EntityHandle m_Handle;
-    // The storage `transform` points to: one allocation per entity, and the transform sits next to
-    // the fields every per-frame pass reads. It never moves while the entity lives.
-    Transform m_Transform;
     std::unique_ptr<EntityScript> m_OwnedScript;
-    // Read only for entities in a hierarchy: after the transform, out of the per-frame passes' way.
+    // What `transform` pointed to at construction (TransformStorage), released with the entity.
+    Transform* m_OwnedTransform;
+    // Read only for entities in a hierarchy: out of the per-frame passes' way.
     Entity* m_Parent = nullptr;
     std::vector<Entity*> m_Children;
     // The world-matrix pass that last placed this entity (SystemsManager).

@@ -150,44 +150,55 @@ void SystemsManager::Uninit()
 
 Component* SystemsManager::GetComponentByFlag(Entity* entity, uint32_t flag) const
 {
-    if ((entity->componentMask & flag) == 0)
+    // One flag at a time: a component has a single one.
+    if ((entity->componentMask & flag) == 0 || (flag & (flag - 1)) != 0)
         return nullptr;
-    ComponentList* list = FindList(entity);
-    if (list == nullptr)
-        return nullptr;
-    for (Component* component : *list)
+    return FindByFlag(flag, entity->GetHandle().index);
+}
+
+void SystemsManager::SetByFlag(uint32_t flag, uint32_t entitySlot, Component* component)
+{
+    std::vector<Component*>& byEntity = m_ByFlag[FlagBit(flag)];
+    if (entitySlot >= byEntity.size())
     {
-        if (component->GetType() == flag)
-            return component;
+        if (component == nullptr)
+            return;
+        byEntity.resize(entitySlot + 1 + entitySlot / 2, nullptr);
     }
-    return nullptr;
+    byEntity[entitySlot] = component;
 }
 
 ComponentList*& SystemsManager::ListSlot(Entity* entity)
 {
     if (entity->IsHandedOver())
         return m_ComponentsArray[entity->index];
-    return m_UnplacedLists[entity];
+    const uint32_t slot = entity->GetHandle().index;
+    if (slot >= m_UnplacedLists.size())
+        m_UnplacedLists.resize(slot + 1 + slot / 2, nullptr);
+    return m_UnplacedLists[slot];
+}
+
+ComponentList* SystemsManager::TakeUnplacedList(const Entity* entity)
+{
+    const uint32_t slot = entity->GetHandle().index;
+    if (slot >= m_UnplacedLists.size())
+        return nullptr;
+    ComponentList* list = m_UnplacedLists[slot];
+    m_UnplacedLists[slot] = nullptr;
+    return list;
 }
 
 ComponentList* SystemsManager::FindList(const Entity* entity) const
 {
     if (entity->IsHandedOver())
         return m_ComponentsArray[entity->index];
-    auto found = m_UnplacedLists.find(entity);
-    return found != m_UnplacedLists.end() ? found->second : nullptr;
+    const uint32_t slot = entity->GetHandle().index;
+    return slot < m_UnplacedLists.size() ? m_UnplacedLists[slot] : nullptr;
 }
 
 void SystemsManager::OnEntityPlaced(Entity* entity)
 {
-    auto found = m_UnplacedLists.find(entity);
-    ComponentList* list = nullptr;
-    if (found != m_UnplacedLists.end())
-    {
-        list = found->second;
-        m_UnplacedLists.erase(found);
-    }
-    m_ComponentsArray[entity->index] = list;
+    m_ComponentsArray[entity->index] = TakeUnplacedList(entity);
 }
 
 ComponentList** SystemsManager::ResizeComponentsArray(int32_t newSizeInBytes)
@@ -241,11 +252,9 @@ void SystemsManager::DestroyComponents(Entity* entity)
     const uint32_t slot = entity->GetHandle().index;
     if (slot < m_InWorld.size())
         m_InWorld[slot] = 0;
-    ComponentList*& list = ListSlot(entity);
-    DeleteList(entity, list);
-    list = nullptr;
-    if (!entity->IsHandedOver())
-        m_UnplacedLists.erase(entity);
+    // The systems told may add entities (moving the arrays): the slot is found again after.
+    DeleteList(entity, FindList(entity));
+    ListSlot(entity) = nullptr;
     for (ECSystem* system : m_Sequence)
         system->OnEntityRemoved(entity);
 }
@@ -254,10 +263,14 @@ void SystemsManager::DeleteList(Entity* entity, ComponentList* list)
 {
     if (list == nullptr)
         return;
-    for (Component* component : *list)
-        NotifyComponentRemoved(entity, component);
-    // The pools own the components.
     const uint32_t slot = entity->GetHandle().index;
+    for (Component* component : *list)
+    {
+        NotifyComponentRemoved(entity, component);
+        if (const uint32_t flag = component->GetType())
+            SetByFlag(flag, slot, nullptr);
+    }
+    // The pools own the components.
     for (const std::unique_ptr<ComponentPoolBase>& pool : m_Pools)
     {
         if (pool != nullptr)
@@ -306,6 +319,8 @@ void SystemsManager::RemoveFromEntity(Entity* entity, Component* component)
     ComponentList*& list = ListSlot(entity);
     list->remove(component);
     const uint32_t slot = entity->GetHandle().index;
+    if (const uint32_t flag = component->GetType())
+        SetByFlag(flag, slot, nullptr);
     for (const std::unique_ptr<ComponentPoolBase>& pool : m_Pools)
     {
         if (pool != nullptr && pool->Find(slot) == component)
@@ -318,8 +333,6 @@ void SystemsManager::RemoveFromEntity(Entity* entity, Component* component)
     {
         delete list;
         list = nullptr;
-        if (!entity->IsHandedOver())
-            m_UnplacedLists.erase(entity);
     }
 }
 
@@ -327,11 +340,8 @@ void SystemsManager::OnUnplacedEntityDeleted(Entity* entity)
 {
     if (s_Instance == nullptr)
         return;
-    auto found = s_Instance->m_UnplacedLists.find(entity);
-    if (found == s_Instance->m_UnplacedLists.end())
-        return;
-    s_Instance->DeleteList(entity, found->second);
-    s_Instance->m_UnplacedLists.erase(found);
+    if (ComponentList* list = s_Instance->TakeUnplacedList(entity))
+        s_Instance->DeleteList(entity, list);
 }
 
 void SystemsManager::SwapComponents(int32_t a, int32_t b)
@@ -403,8 +413,14 @@ void SystemsManager::Shutdown()
     m_GameSystems.clear();
     m_Started = false;
     // Lists of entities that were never handed over and are still alive: their components go.
-    for (auto& unplaced : m_UnplacedLists)
-        DeleteList(const_cast<Entity*>(unplaced.first), unplaced.second);
+    for (uint32_t slot = 0; slot < m_UnplacedLists.size(); ++slot)
+    {
+        if (ComponentList* list = m_UnplacedLists[slot])
+        {
+            m_UnplacedLists[slot] = nullptr;
+            DeleteList(EntityRegistry::EntityInSlot(slot), list);
+        }
+    }
     m_UnplacedLists.clear();
     Uninit();
     std::free(m_ComponentsArray);

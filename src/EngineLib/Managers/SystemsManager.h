@@ -14,7 +14,6 @@
 #include <memory>
 #include <tuple>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,6 +28,18 @@ template <typename T>
 struct HasTypeFlag<T, std::void_t<decltype(T::typeFlag)>> : std::true_type
 {
 };
+
+// The bit of a one-bit type flag.
+constexpr uint32_t FlagBit(uint32_t flag)
+{
+    uint32_t bit = 0;
+    while (flag > 1)
+    {
+        flag >>= 1;
+        ++bit;
+    }
+    return bit;
+}
 
 // A number for each component type, given the first time the type is used.
 namespace ComponentTypes
@@ -70,8 +81,8 @@ public:
     T* AddComponent(Entity* entity);
     template <typename T>
     T* GetComponent(Entity* entity) const;
-    // The same through a handle: null once the entity is gone. It reads the registry and the pool
-    // only, not the entity, so a pass over many handles stays in small, dense arrays.
+    // The same through a handle: null once the entity is gone. It reads the registry and one array
+    // by entity only, not the entity, so a pass over many handles stays in small, dense arrays.
     template <typename T>
     T* GetComponent(EntityHandle handle) const;
     template <typename T>
@@ -130,6 +141,8 @@ private:
     // list of its own (its index would name another entity's slot).
     ComponentList*& ListSlot(Entity* entity);
     ComponentList* FindList(const Entity* entity) const;
+    // An unplaced entity's list, its slot left empty.
+    ComponentList* TakeUnplacedList(const Entity* entity);
     // Tells the systems, then deletes every component of the list and the list.
     void DeleteList(Entity* entity, ComponentList* list);
     // Deletes one component of the entity, after the system that serves it forgot it.
@@ -140,6 +153,21 @@ private:
     ComponentList*& EnsureList(Entity* entity);
     template <typename T>
     ComponentPool<T>& PoolOf();
+    // The entity's component under an engine flag (one per flag, whatever its concrete type).
+    Component* FindByFlag(uint32_t flag, uint32_t entitySlot) const
+    {
+        const std::vector<Component*>& byEntity = m_ByFlag[FlagBit(flag)];
+        return entitySlot < byEntity.size() ? byEntity[entitySlot] : nullptr;
+    }
+    void SetByFlag(uint32_t flag, uint32_t entitySlot, Component* component);
+    template <typename T>
+    T* FindComponent(uint32_t entitySlot) const;
+    template <typename... T, size_t... I>
+    static std::tuple<T*...> FindEach(const std::array<const ComponentPoolBase*, sizeof...(T)>& pools,
+                                      uint32_t entitySlot, std::index_sequence<I...>)
+    {
+        return {static_cast<T*>(pools[I]->Find(entitySlot))...};
+    }
     template <typename T>
     ComponentPoolBase* FindPool() const
     {
@@ -169,9 +197,12 @@ private:
     Entity** m_Entities = nullptr;
     ComponentList** m_ComponentsArray = nullptr;
     size_t m_ComponentsCapacity = 0;
-    std::unordered_map<const Entity*, ComponentList*> m_UnplacedLists;
+    // By registry slot: the lists of entities not handed over yet (see ListSlot).
+    std::vector<ComponentList*> m_UnplacedLists;
     // Every component, by type: they own the components; the lists above only name them.
     std::vector<std::unique_ptr<ComponentPoolBase>> m_Pools;
+    // By flag bit, then registry slot: the component each entity has under that flag.
+    std::array<std::vector<Component*>, 32> m_ByFlag;
     // By registry slot: whether the entity is in the world (committed, not yet removed).
     std::vector<uint8_t> m_InWorld;
 };
@@ -205,7 +236,10 @@ T* SystemsManager::AddComponent(Entity* entity)
     EnsureList(entity)->push_back(component);
     uint32_t flag = 0;
     if constexpr (HasTypeFlag<T>::value)
+    {
         flag = T::typeFlag;
+        SetByFlag(flag, entity->GetHandle().index, component);
+    }
     entity->componentMask |= flag;
     NotifyComponentAdded(entity, flag);
     return component;
@@ -260,9 +294,7 @@ void SystemsManager::ForEach(F&& fn)
         // Entities still queued for addition are not in the world yet.
         if (slot >= m_InWorld.size() || m_InWorld[slot] == 0)
             continue;
-        size_t k = 0;
-        // Braces: the lookups run in order, one per type.
-        const std::tuple<T*...> components{static_cast<T*>(pools[k++]->Find(slot))...};
+        const std::tuple<T*...> components = FindEach<T...>(pools, slot, std::index_sequence_for<T...>{});
         if (((std::get<T*>(components) != nullptr) && ...))
             fn(*pool->EntityAt(i), *std::get<T*>(components)...);
     }
@@ -273,30 +305,28 @@ T* SystemsManager::GetComponent(EntityHandle handle) const
 {
     if (!EntityRegistry::IsCurrent(handle))
         return nullptr;
-    if (const ComponentPoolBase* pool = FindPool<T>())
-    {
-        if (Component* component = pool->Find(handle.index))
-            return static_cast<T*>(component);
-    }
-    if constexpr (HasTypeFlag<T>::value)
-        return GetComponent<T>(EntityRegistry::Resolve(handle));
-    return nullptr;
+    return FindComponent<T>(handle.index);
 }
 
 template <typename T>
 T* SystemsManager::GetComponent(Entity* entity) const
 {
-    if (const ComponentPoolBase* pool = FindPool<T>())
-    {
-        if (Component* component = pool->Find(entity->GetHandle().index))
-            return static_cast<T*>(component);
-    }
+    return FindComponent<T>(entity->GetHandle().index);
+}
+
+template <typename T>
+T* SystemsManager::FindComponent(uint32_t entitySlot) const
+{
     if constexpr (HasTypeFlag<T>::value)
     {
-        // A type several concrete ones share a flag with (CollisionComponent): by its flag.
-        Component* component = GetComponentByFlag(entity, T::typeFlag);
-        if (component != nullptr && T::IsOwnType(*component))
-            return static_cast<T*>(component);
+        // By its flag, so a type several concrete ones share a flag with (CollisionComponent) is
+        // found whatever the shape; a shape checks it is its own.
+        Component* component = FindByFlag(T::typeFlag, entitySlot);
+        return component != nullptr && T::IsOwnType(*component) ? static_cast<T*>(component) : nullptr;
     }
-    return nullptr;
+    else
+    {
+        const ComponentPoolBase* pool = FindPool<T>();
+        return pool != nullptr ? static_cast<T*>(pool->Find(entitySlot)) : nullptr;
+    }
 }

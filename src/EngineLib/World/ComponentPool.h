@@ -23,9 +23,7 @@ public:
     // The entity's component of this type, or null.
     Component* Find(uint32_t entitySlot) const
     {
-        return entitySlot < m_Sparse.size() && m_Sparse[entitySlot] != 0
-                   ? m_Components[m_Sparse[entitySlot] - 1]
-                   : nullptr;
+        return entitySlot < m_ByEntity.size() ? m_ByEntity[entitySlot] : nullptr;
     }
     // Destroys the entity's component; false if it had none.
     virtual bool Remove(uint32_t entitySlot) = 0;
@@ -35,7 +33,9 @@ public:
     uint32_t SlotAt(size_t i) const { return m_Slots[i]; }
 
 protected:
-    // Dense index + 1 by entity slot (0: none).
+    // By entity slot: the component (null: none), read by every lookup, and its dense index + 1,
+    // read only to remove it.
+    std::vector<Component*> m_ByEntity;
     std::vector<uint32_t> m_Sparse;
     std::vector<Entity*> m_Entities;
     std::vector<Component*> m_Components;
@@ -55,11 +55,15 @@ public:
     {
         T* component = new (Allocate()) T();
         if (entitySlot >= m_Sparse.size())
+        {
             m_Sparse.resize(entitySlot + 1 + entitySlot / 2, 0);
+            m_ByEntity.resize(m_Sparse.size(), nullptr);
+        }
         m_Entities.push_back(entity);
         m_Components.push_back(component);
         m_Slots.push_back(entitySlot);
         m_Sparse[entitySlot] = static_cast<uint32_t>(m_Components.size());
+        m_ByEntity[entitySlot] = component;
         return component;
     }
 
@@ -84,6 +88,7 @@ public:
         m_Components.pop_back();
         m_Slots.pop_back();
         m_Sparse[entitySlot] = 0;
+        m_ByEntity[entitySlot] = nullptr;
         return true;
     }
 

@@ -1,15 +1,19 @@
 #include "World/EntityRegistry.h"
 
+#include "World/EntityStorage.h"
+
 #include <cstdint>
 #include <vector>
 
+namespace EntityRegistry::Detail
+{
+const Slot* g_Slots = nullptr;
+uint32_t g_SlotCount = 0;
+} // namespace EntityRegistry::Detail
+
 namespace
 {
-struct Slot
-{
-    Entity* entity = nullptr;
-    uint32_t generation = 1;
-};
+using EntityRegistry::Detail::Slot;
 
 // The addresses of the live entities: open addressing in one array (linear probing, tombstones),
 // which a commit of many entities walks far more cheaply than a node-based map.
@@ -62,7 +66,6 @@ public:
         }
         return false;
     }
-    size_t Count() const { return m_Count; }
 
 private:
     static const void* Tombstone() { return reinterpret_cast<const void*>(uintptr_t{1}); }
@@ -98,7 +101,9 @@ struct Registry
 {
     std::vector<Slot> slots;
     std::vector<uint32_t> free;
+    // Entities outside EntityStorage's chunks (on the stack, members of other objects).
     PointerSet live;
+    size_t count = 0;
 };
 
 Registry& Get()
@@ -124,9 +129,13 @@ EntityHandle Register(Entity* entity)
     {
         index = static_cast<uint32_t>(r.slots.size());
         r.slots.emplace_back();
+        EntityRegistry::Detail::g_Slots = r.slots.data();
+        EntityRegistry::Detail::g_SlotCount = static_cast<uint32_t>(r.slots.size());
     }
     r.slots[index].entity = entity;
-    r.live.Insert(entity);
+    if (!EntityStorage::SetRegistered(entity, true))
+        r.live.Insert(entity);
+    ++r.count;
     return EntityHandle{index, r.slots[index].generation};
 }
 
@@ -136,35 +145,25 @@ void Unregister(EntityHandle handle)
     if (handle.index >= r.slots.size() || r.slots[handle.index].generation != handle.generation)
         return;
     Slot& slot = r.slots[handle.index];
-    r.live.Erase(slot.entity);
+    if (!EntityStorage::SetRegistered(slot.entity, false))
+        r.live.Erase(slot.entity);
+    --r.count;
     slot.entity = nullptr;
     // Generation 0 is the null handle's.
     slot.generation = slot.generation == UINT32_MAX ? 1 : slot.generation + 1;
     r.free.push_back(handle.index);
 }
 
-Entity* Resolve(EntityHandle handle)
-{
-    const Registry& r = Get();
-    if (handle.IsNull() || handle.index >= r.slots.size() ||
-        r.slots[handle.index].generation != handle.generation)
-        return nullptr;
-    return r.slots[handle.index].entity;
-}
-
-bool IsCurrent(EntityHandle handle)
-{
-    const Registry& r = Get();
-    return !handle.IsNull() && handle.index < r.slots.size() && r.slots[handle.index].generation == handle.generation;
-}
-
 bool Contains(const Entity* entity)
 {
-    return entity != nullptr && Get().live.Contains(entity);
+    if (entity == nullptr)
+        return false;
+    const int stored = EntityStorage::IsRegistered(entity);
+    return stored >= 0 ? stored == 1 : Get().live.Contains(entity);
 }
 
 size_t Count()
 {
-    return Get().live.Count();
+    return Get().count;
 }
 } // namespace EntityRegistry
