@@ -10,7 +10,6 @@ MeshData BuiltInMeshData(GeometryType type)
                              : type == GeometryType::PyramidTriangle ? MeshTables::PyramidTriangle
                                                                      : MeshTables::Box;
     MeshData mesh;
-    mesh.vertices.reserve(table.indexCount);
     mesh.indices.reserve(table.indexCount);
     for (uint32_t i = 0; i + 2 < table.indexCount; i += 3)
     {
@@ -21,11 +20,20 @@ MeshData BuiltInMeshData(GeometryType type)
         const glm::vec3 normal = glm::normalize(glm::cross(b - a, c - a));
         for (const glm::vec3& corner : {a, b, c})
         {
-            mesh.indices.push_back(static_cast<uint32_t>(mesh.vertices.size()));
-            MeshVertex vertex;
-            vertex.Position = corner;
-            vertex.Normal = normal;
-            mesh.vertices.push_back(vertex);
+            // A corner shared by two triangles of one face is one vertex: fewer vertices to shade
+            // per instance (24 for the box rather than 36).
+            uint32_t index = 0;
+            while (index < mesh.vertices.size() &&
+                   (mesh.vertices[index].Position != corner || mesh.vertices[index].Normal != normal))
+                ++index;
+            if (index == mesh.vertices.size())
+            {
+                MeshVertex vertex;
+                vertex.Position = corner;
+                vertex.Normal = normal;
+                mesh.vertices.push_back(vertex);
+            }
+            mesh.indices.push_back(index);
         }
     }
     mesh.parts.push_back(MeshPart{0, static_cast<uint32_t>(mesh.indices.size()), 0});

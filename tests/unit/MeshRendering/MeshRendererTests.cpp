@@ -117,12 +117,14 @@ TEST_F(MeshRendererTest, ObjectsSharingMeshAndMaterialAreOneInstancedDrawAtTheir
 
     // Colours are per instance: red and blue boxes share one draw.
     ASSERT_EQ(Device().draws.size(), 3u);
-    const uint32_t indexCounts[] = {36, 18, 12}; // a vertex per face corner
+    // The tables' triangles, with a vertex per face corner.
+    const uint32_t indexCounts[] = {36, 18, 12};
+    const uint32_t vertexCounts[] = {24, 16, 12};
     for (size_t b = 0; b < 3; ++b)
     {
         SCOPED_TRACE(static_cast<int>(types[b]));
         EXPECT_EQ(Device().draws[b].indexCount, indexCounts[b]);
-        EXPECT_EQ(Device().meshes.at(Device().draws[b].gpuMesh).vertexCount, indexCounts[b]);
+        EXPECT_EQ(Device().meshes.at(Device().draws[b].gpuMesh).vertexCount, vertexCounts[b]);
     }
     EXPECT_EQ(Device().draws[0].instanceCount, 10u);
     EXPECT_EQ(renderer->GetDrawnInstanceCount(), 12u);
