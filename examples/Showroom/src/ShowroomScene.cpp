@@ -95,7 +95,7 @@ void ShowroomScript::TurnLight(float degrees)
     const float yaw = glm::radians(m_LightYaw);
     const float down = glm::radians(Elevation);
     DirectionalLight light = MeshRenderer::Get().GetLight();
-    // Travelling towards +X at first, so faces turned to -X are lit and faces turned to +X are not.
+    // Where the light travels: yaw 0 is towards +X, 90 towards +Z.
     light.direction = {std::cos(down) * std::cos(yaw), -std::sin(down), std::cos(down) * std::sin(yaw)};
     MeshRenderer::Get().SetLight(light);
 }

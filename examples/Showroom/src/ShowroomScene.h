@@ -41,8 +41,10 @@ class ShowroomScript : public SceneScript<ShowroomScene>
 {
 public:
     static constexpr float DegreesPerSecond = 90.0f;
-    // The light comes down at this angle from the horizon.
+    // The light comes down at this angle from the horizon, at first from the front left: the
+    // crate's left face is lit, its right face is not, and what faces the camera gets some.
     static constexpr float Elevation = 45.0f;
+    static constexpr float StartYaw = 30.0f;
 
     void Start() override;
     void Update() override {}
@@ -53,5 +55,5 @@ public:
 private:
     void TurnLight(float degrees);
 
-    float m_LightYaw = 0.0f;
+    float m_LightYaw = StartYaw;
 };

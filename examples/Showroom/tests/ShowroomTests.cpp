@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/trigonometric.hpp>
 #include <string>
 
 // The build gives the source tree's folder; elsewhere, the one beside the program.
@@ -49,23 +50,22 @@ TEST_F(ShowroomTest, DrawsTheWholeSceneInFourInstancedDraws)
         EXPECT_EQ(line.find("crate"), std::string::npos) << line;
 }
 
-// The light travels towards +X at first and turns a quarter a second while L is held.
+// The light turns a quarter a second while L is held, about the vertical only.
 TEST_F(ShowroomTest, HoldingLTurnsTheLight)
 {
     Start<ShowroomScene, ShowroomScript>();
     Frames(1);
     const glm::vec3 before = MeshRenderer::Get().GetLight().direction;
-    EXPECT_GT(before.x, 0.7f);
-    EXPECT_NEAR(before.z, 0.0f, 1e-6f);
+    EXPECT_NEAR(std::atan2(before.z, before.x), glm::radians(ShowroomScript::StartYaw), 1e-5f);
 
     Hold(Zelk::Key::L, true);
     Frames(64);
     Hold(Zelk::Key::L, false);
     Frames(8);
-    EXPECT_NEAR(Script()->GetLightYaw(), 90.0f, 2.0f);
+    EXPECT_NEAR(Script()->GetLightYaw(), ShowroomScript::StartYaw + 90.0f, 2.0f);
     const glm::vec3 after = MeshRenderer::Get().GetLight().direction;
-    EXPECT_NEAR(after.x, 0.0f, 0.03f);
-    EXPECT_GT(after.z, 0.68f);
+    EXPECT_NEAR(std::atan2(after.z, after.x), glm::radians(ShowroomScript::StartYaw + 90.0f), glm::radians(2.0f));
     EXPECT_NEAR(after.y, before.y, 1e-6f);
 }
+
 } // namespace

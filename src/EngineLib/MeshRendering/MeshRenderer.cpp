@@ -209,7 +209,6 @@ size_t MeshRenderer::Draw(const glm::mat4& viewProjection, int backBuffer)
         });
     if (m_DrawList.InstanceCount() == 0 || !EnsurePipelines())
         return 0;
-    UploadPending();
 
     FrameConstants constants;
     constants.viewProjection = glm::transpose(viewProjection);
@@ -218,6 +217,8 @@ size_t MeshRenderer::Draw(const glm::mat4& viewProjection, int backBuffer)
     constants.lightColor = glm::vec4(m_Light.color * m_Light.intensity, 0.0f);
     constants.ambient = glm::vec4(m_Light.ambient, 0.0f);
     InstanceData* instances = m_Device->BeginFrame(constants, m_DrawList.InstanceCount(), backBuffer);
+    // After BeginFrame, which releases the last frame's staging buffers: this frame's copies read theirs.
+    UploadPending();
     size_t draws = 0;
     for (const DrawBatch& batch : m_DrawList.Build(instances))
     {
