@@ -2,6 +2,7 @@
 # Builds Engine.exe and runs the demo under Wine: in your display, or, with no display, under a
 # private Xvfb for a few seconds, saving a screenshot. `--textures` (or ENGINE_TEXTURE_DRIVER=1) runs
 # it on bookworm-backports' lavapipe, fetched once into build/deps, on which textures draw.
+# `--example=showroom` (or `pillardash`) runs that example game instead of the demo.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh

@@ -1,4 +1,5 @@
-"""Runs the demo: in the user's display, or headless under Xvfb for a few seconds with a screenshot.
+"""Runs the demo (or an example game, --example=NAME): in the user's display, or headless under Xvfb
+for a few seconds with a screenshot.
 
 The program's output goes to a log beside the build, not to the terminal: Wine's console emulation
 repaints a terminal character by character, and the renderer's per-frame lines would turn the
@@ -36,11 +37,11 @@ def report_results(log):
             say(found[-1].rstrip("\r"))
 
 
-def report_exit(code, log):
+def report_exit(code, log, program="Engine.exe"):
     if code == 0:
         return
     fatal = [line for line in log.read_bytes().decode("latin-1").splitlines() if line.startswith("Fatal error")]
-    say(f"Engine.exe exited with code {code}" + (f": {fatal[-1][len('Fatal error: '):]}" if fatal else
+    say(f"{program} exited with code {code}" + (f": {fatal[-1][len('Fatal error: '):]}" if fatal else
                                                     f"; see {shown(log)}"))
 
 
@@ -137,13 +138,36 @@ def level(args):
     return chosen
 
 
+# The example games beside the demo, by the name --example= takes: their folder and window title.
+EXAMPLES = {"showroom": ("Showroom", "Showroom"), "pillardash": ("PillarDash", "Pillar Dash")}
+
+
+def choose_program(build_dir, args):
+    """(program, working folder, window title, the other options): the demo, or the example that
+    --example=NAME names; None with one line said when the name is not an example."""
+    chosen = [arg for arg in args if arg.startswith("--example=")]
+    rest = [arg for arg in args if not arg.startswith("--example=")]
+    if not chosen:
+        return build_dir / "Engine.exe", build_dir, "Engine", rest
+    name = chosen[-1][len("--example="):].lower()
+    if name not in EXAMPLES:
+        say(f"no example named '{name}'; the examples are: {', '.join(sorted(EXAMPLES))}")
+        return None
+    folder, title = EXAMPLES[name]
+    game_dir = build_dir / "examples" / folder
+    return game_dir / f"{folder}.exe", game_dir, title, rest
+
+
 def ends_by_itself(args):
     return any(arg.startswith(("--frames=", "--replay=")) for arg in args)
 
 
 def main():
     build_dir = Path(sys.argv[1] if len(sys.argv) > 1 else "build/mingw").resolve()
-    args = program_args(sys.argv[2:])
+    chosen = choose_program(build_dir, program_args(sys.argv[2:]))
+    if chosen is None:
+        return 2
+    exe, workdir, title, args = chosen
     log = build_dir / "engine.log"
     # The system's Vulkan driver unless asked (run.sh --textures).
     textures = os.environ.get("ENGINE_TEXTURE_DRIVER") == "1"
@@ -155,18 +179,19 @@ def main():
         if textures:
             say("on the texture driver (bookworm-backports' lavapipe, build/deps/texture-driver)")
         if os.environ.get("DISPLAY"):
-            proc = subprocess.Popen(["wine", str(build_dir / "Engine.exe"), *args], cwd=build_dir,
+            proc = subprocess.Popen(["wine", str(exe), *args], cwd=workdir,
                                     env=wine_env(build_dir, textures=textures), stdout=subprocess.PIPE,
                                     stderr=subprocess.STDOUT)
             with BoundedLog(log, limit) as kept:
                 relay(proc, kept)
             code = proc.wait()
             report_results(log)
-            report_exit(code, log)
+            report_exit(code, log, exe.name)
             return code
-        shot = build_dir / "demo-screenshot.png"
+        shot = build_dir / ("demo-screenshot.png" if exe.name == "Engine.exe" else f"{exe.stem.lower()}-screenshot.png")
         shot.unlink(missing_ok=True)
-        with Display() as display, Engine(display, build_dir, log=log, args=args, textures=textures) as engine:
+        with Display() as display, Engine(display, build_dir, log=log, args=args, textures=textures, exe=exe,
+                                          workdir=workdir, title=title) as engine:
             try:
                 engine.wait_window()
                 # The frames are counted from their trace lines, which a higher log level leaves out.
@@ -183,10 +208,10 @@ def main():
                 if engine.proc.poll() is None:
                     raise
             code = engine.wait_exit(600 if ends_by_itself(args) else 60)
-        say("no display: ran the demo under Xvfb; " +
+        say(f"no display: ran {'the demo' if exe.name == 'Engine.exe' else exe.stem} under Xvfb; " +
             (f"screenshot saved to {shown(shot)}" if shot.exists() else "it ended before the screenshot"))
         report_results(log)
-        report_exit(code, log)
+        report_exit(code, log, exe.name)
         return code
     except HarnessError as error:
         say(str(error))

@@ -11,19 +11,24 @@
 
 namespace
 {
-using Builder = void (*)(MeshBuffers&);
-
 const MeshRecipe BoxRecipe = {"boxGeo", MeshTables::Box, "box",
                               L"D3DCreateBlob(vbByteSize, &geometry.VertexBufferCPU)",
                               L"D3DCreateBlob(ibByteSize, &geometry.IndexBufferCPU)"};
+// The pyramids' ranges carry the names GetGeoDrawArgs gives their types, so a render item finds them.
+const MeshRecipe PyramidSquareRecipe = {"PyramidSquareGeo", MeshTables::PyramidSquare, "pyramid_square",
+                                        L"D3DCreateBlob(vbByteSize, &geometry.VertexBufferCPU)",
+                                        L"D3DCreateBlob(ibByteSize, &geometry.IndexBufferCPU)"};
+const MeshRecipe PyramidTriangleRecipe = {"PyramidTriangleGeo", MeshTables::PyramidTriangle, "pyramid_triangle",
+                                          L"D3DCreateBlob(vbByteSize, &geometry.VertexBufferCPU)",
+                                          L"D3DCreateBlob(ibByteSize, &geometry.IndexBufferCPU)"};
 
-// Indexed by geometry type; only the box has a builder.
-constexpr Builder BuilderTable[3] = {&DXGeometry::BuildBoxGeo, nullptr, nullptr};
+// Indexed by geometry type.
+const MeshRecipe* const RecipeTable[3] = {&BoxRecipe, &PyramidSquareRecipe, &PyramidTriangleRecipe};
 
-Builder BuilderFor(GeometryType geometryType)
+const MeshRecipe* RecipeFor(GeometryType geometryType)
 {
     const int index = static_cast<int>(geometryType);
-    return index >= 0 && index < 3 ? BuilderTable[index] : nullptr;
+    return index >= 0 && index < 3 ? RecipeTable[index] : nullptr;
 }
 } // namespace
 
@@ -71,9 +76,9 @@ MeshBuffers* DXGeometry::GetGeometry(GeometryType geometryType)
 MeshBuffers* DXGeometry::CreateGeometry(GeometryType geometryType)
 {
     auto geometry = std::make_unique<MeshBuffers>();
-    const Builder builder = BuilderFor(geometryType);
-    ENGINE_ASSERT(builder != nullptr, "CreateGeometry", "DXGeometry::CreateGeometry()");
-    builder(*geometry);
+    const MeshRecipe* recipe = RecipeFor(geometryType);
+    ENGINE_ASSERT(recipe != nullptr, "CreateGeometry", "DXGeometry::CreateGeometry()");
+    BuildMesh(*geometry, *recipe);
     return geometry.release();
 }
 

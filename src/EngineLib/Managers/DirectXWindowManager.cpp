@@ -171,12 +171,13 @@ void DirectXWindowManager::Uninit()
     }
     // The GPU is idle: everything that holds device memory goes before the device itself.
     ReleaseRenderItems();
+    m_MeshRenderer.ReleaseDevice();
     ReleaseStartupMeshes();
     DXGeometry::ReleaseCache();
     delete m_Gpu;
     m_Gpu = nullptr;
     m_IsFullscreen = false;
-    m_ShaderCheckInterval = 0;
+    m_ShaderChecks.Stop();
 
     DirectXWindowEventsManager::ForgetWindowRecord();
     delete m_WindowInformationPtr;
@@ -360,6 +361,8 @@ void DirectXWindowManager::Draw()
         m_Gpu->DrawItem(*item, address);
         ++draws;
     }
+    // Nothing at all unless a game gave an entity a mesh renderer.
+    draws += m_MeshRenderer.Draw(m_Proj * m_View, m_CurrentBackBuffer);
     // Hidden, the overlay costs this one test.
     if (m_Overlay.IsVisible())
         DrawOverlay(draws);
@@ -368,6 +371,7 @@ void DirectXWindowManager::Draw()
     m_CurrentBackBuffer = (m_CurrentBackBuffer + 1) % SwapChainBufferCount;
     FlushCommandQueue();
     WatchShaderFile();
+    m_MeshRenderer.WatchFiles();
 }
 
 void DirectXWindowManager::DrawOverlay(size_t draws)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "App/WindowSettings.h"
+#include "Assets/FileWatch.h"
 #include "Core/Log.h"
 #include "DXEncaps/GeometryType.h"
 #include "Managers/RenderItem.h"
+#include "MeshRendering/MeshRenderer.h"
 #include "Overlay/Overlay.h"
 #include "Platform/Platform.h"
 
@@ -35,7 +37,7 @@ public:
     // The shader source, read from the working directory at start-up and watched while the
     // program runs: a change rebuilds the pipeline from the next frame on.
     static constexpr const wchar_t* ShaderFileName = L"color.hlsl";
-    static constexpr int ShaderChecksPerSecond = 4;
+    static constexpr int ShaderChecksPerSecond = FileWatch::Schedule::ChecksPerSecond;
 
     static ID3D12Device* m_Device;
     static ID3D12GraphicsCommandList* m_CommandList;
@@ -106,6 +108,10 @@ public:
     // What the overlay shows (F1 shows and hides it).
     const Overlay& GetOverlay() const { return m_Overlay; }
 
+    // What games draw through mesh-renderer components (MeshRendering/).
+    MeshRenderer& GetMeshRenderer() { return m_MeshRenderer; }
+    const MeshRenderer& GetMeshRenderer() const { return m_MeshRenderer; }
+
     // The backend's steps and device objects (DeviceObjects.h).
     const DeviceObjects* GetDeviceObjects() const { return m_Gpu; }
 
@@ -172,9 +178,9 @@ private:
     std::vector<Entity*> m_RemovedOwners; // sorted scratch of RemoveRenderItems, kept to reuse
     // Reused for every diagnostic line: no allocation per frame.
     std::string m_Line;
-    // The shader file as last seen, and when to look again (performance-counter units; an
-    // interval of 0 watches nothing).
-    Platform::FileStamp m_ShaderStamp;
-    int64_t m_ShaderCheckInterval = 0;
-    int64_t m_NextShaderCheck = 0;
+    // The shader file as last handled, and when to look again (stopped: nothing is watched).
+    FileWatch::Watched m_ShaderFile;
+    FileWatch::Schedule m_ShaderChecks;
+    // Games' meshes, materials, textures and light, drawn after the render items.
+    MeshRenderer m_MeshRenderer;
 };

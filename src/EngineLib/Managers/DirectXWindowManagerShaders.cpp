@@ -21,30 +21,18 @@ constexpr char ShaderFileMissing[] = "color.hlsl cannot be found in the working 
 
 void DirectXWindowManager::StartWatchingShaderFile()
 {
-    m_ShaderCheckInterval =
-        std::max<int64_t>(Platform::QueryPerformanceFrequency() / ShaderChecksPerSecond, 1);
-    m_NextShaderCheck = Platform::QueryPerformanceCounter() + m_ShaderCheckInterval;
-    m_ShaderStamp = Platform::GetFileStamp(ShaderFileName);
+    m_ShaderChecks.Start(Platform::QueryPerformanceCounter(), Platform::QueryPerformanceFrequency());
+    m_ShaderFile.Start(Platform::GetFileStamp(ShaderFileName));
 }
 
 void DirectXWindowManager::WatchShaderFile()
 {
     // Most frames stop here: one counter read, no file access, no allocation.
-    if (m_ShaderCheckInterval == 0)
+    if (!m_ShaderChecks.Due(Platform::QueryPerformanceCounter()))
         return;
-    const int64_t now = Platform::QueryPerformanceCounter();
-    if (now < m_NextShaderCheck)
-        return;
-    m_NextShaderCheck = now + m_ShaderCheckInterval;
-
-    const Platform::FileStamp stamp = Platform::GetFileStamp(ShaderFileName);
-    if (stamp == m_ShaderStamp)
-        return;
-    // Taken once the file was read, whatever the outcome: a failed edit is reported once, and the
-    // next save is a new stamp. A file another program held is looked at again at the next check,
-    // or its last save could be missed until the one after.
-    if (ReloadShaders(stamp.exists))
-        m_ShaderStamp = stamp;
+    m_ShaderFile.Check(Platform::GetFileStamp(ShaderFileName), [this](bool exists) {
+        return ReloadShaders(exists) ? FileWatch::Outcome::Handled : FileWatch::Outcome::Unreadable;
+    });
 }
 
 bool DirectXWindowManager::ReloadShaders(bool fileExists)

@@ -134,12 +134,29 @@ TEST(DXGeometry, DrawArgumentNamesAndTheUnknownTypeLine)
     }
 }
 
-TEST(DXGeometryDeathTest, TypesWithoutBuilderEndTheProcess)
+// Every type is built once and cached, with its one range under the name GetGeoDrawArgs gives it
+// (the pyramids used to end the process).
+TEST(DXGeometry, EveryTypeBuildsWithTheRangeItsNameFinds)
 {
-    for (GeometryType type : {GeometryType::PyramidSquare, GeometryType::PyramidTriangle})
+    const struct
     {
-        EXPECT_DEATH(DXGeometry::GetGeometry(type), "ASSERT was triggered at: .*DXGeometry.cpp:.+ in "
-                                                    "CreateGeometry msgDXGeometry::CreateGeometry\\(\\)");
+        GeometryType type;
+        const MeshTable& table;
+    } cases[] = {{GeometryType::Box, MeshTables::Box},
+                 {GeometryType::PyramidSquare, MeshTables::PyramidSquare},
+                 {GeometryType::PyramidTriangle, MeshTables::PyramidTriangle}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        MeshBuffers* mesh = DXGeometry::GetGeometry(c.type);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(DXGeometry::GetGeometry(c.type), mesh);
+        EXPECT_EQ(mesh->VertexBufferSize, c.table.VertexBytes());
+        const auto range = mesh->DrawArguments.find(DXGeometry::GetGeoDrawArgs(c.type));
+        ASSERT_NE(range, mesh->DrawArguments.end());
+        EXPECT_EQ(range->second.IndexCount, c.table.indexCount);
     }
+    DXGeometry::ReleaseCache();
 }
+
 } // namespace

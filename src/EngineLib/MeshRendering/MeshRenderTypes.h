@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+// What games name meshes and materials by: small ids handed out by the MeshRenderer. The default
+// value names nothing.
+struct MeshId
+{
+    uint32_t value = 0;
+    explicit operator bool() const { return value != 0; }
+    bool operator==(const MeshId& other) const { return value == other.value; }
+    bool operator!=(const MeshId& other) const { return value != other.value; }
+};
+
+struct MaterialId
+{
+    uint32_t value = 0;
+    explicit operator bool() const { return value != 0; }
+    bool operator==(const MaterialId& other) const { return value == other.value; }
+    bool operator!=(const MaterialId& other) const { return value != other.value; }
+};
+
+// A surface: its base colour (RGBA), multiplied by its base-colour texture when it has one (a PNG or
+// JPEG file; empty: none).
+struct MaterialDesc
+{
+    glm::vec4 baseColor{1.0f, 1.0f, 1.0f, 1.0f};
+    std::string_view baseColorTexture;
+};
+
+// One directional light (the sun) and an ambient term, Lambert-lit: a surface facing the light gets
+// color * intensity + ambient, one facing away the ambient only.
+struct DirectionalLight
+{
+    glm::vec3 direction{0.3f, -1.0f, 0.5f}; // where the light travels; need not be unit length
+    glm::vec3 color{1.0f, 1.0f, 1.0f};
+    float intensity = 1.0f;
+    glm::vec3 ambient{0.2f, 0.2f, 0.2f};
+};
+
+// Per drawn object, in the per-frame instance buffer: the world matrix (the rows of DirectX's
+// row-vector matrix, which are GLM's columns: its bytes as they are) and the colour.
+struct InstanceData
+{
+    glm::mat4 world{1.0f};
+    glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+};
+static_assert(sizeof(InstanceData) == 80, "the input layout expects 80-byte instances");
+
+// The lit shader's per-frame constants (lit.hlsl, cbuffer FrameConstants).
+struct FrameConstants
+{
+    glm::mat4 viewProjection{1.0f}; // transposed, as the shader reads it
+    glm::vec4 lightDirection{0.0f, -1.0f, 0.0f, 0.0f}; // unit, where the light travels
+    glm::vec4 lightColor{1.0f, 1.0f, 1.0f, 0.0f};
+    glm::vec4 ambient{0.2f, 0.2f, 0.2f, 0.0f};
+};
+
+// One instanced draw: a range of one uploaded mesh, with or without a texture, over a run of the
+// frame's instances.
+struct DrawBatch
+{
+    uint32_t gpuMesh = 0;
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+    uint32_t gpuTexture = 0; // 0: untextured
+    uint32_t firstInstance = 0;
+    uint32_t instanceCount = 0;
+};
