@@ -8,6 +8,7 @@ started as a person starts it, ./run.sh typed in a terminal (a pseudo-terminal h
 scenes (default 1000 and 10000 extra boxes; 0 to skip them) are the benchmark-only ScaledDemo.exe
 next to the reference loop drawing the same boxes. Engine runs last a fixed number of frames
 (--frames) and report their mean rate themselves; the reference runs a fixed time.
+Two more comparisons, each with its own usage below: --record-cost and --audio-cost.
 """
 import os
 import re
@@ -21,17 +22,18 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 import prefix  # noqa: E402
-from harness import (ALSA_NO_DEVICE, Display, Engine, PrivatePrefix, TerminalRun, alsa_capture, wait_until,  # noqa: E402
-                     wine_env)
+from harness import (ALSA_NO_DEVICE, Display, Engine, HarnessError, PrivatePrefix, TerminalRun,  # noqa: E402
+                     alsa_capture, cpu_seconds, wait_until, wine_env)
 
 SUMMARY = re.compile(rb"Frames: \d+ in [0-9.]+ s, mean ([0-9.]+) fps")
 # Rough rates on this stack, to size the runs to about the requested time.
 EXPECTED_FPS = {0: 150, 1000: 60, 10000: 8}
 
 
-def engine_fps(display, build_dir, seconds, boxes=0, level=None, stderr_to=None, exe=None, env=None):
-    """The mean rate a run of about `seconds` prints; `exe` (run from its own folder) instead of the
-    demo or ScaledDemo.exe, `env` added to the program's environment."""
+def engine_run(display, build_dir, seconds, boxes=0, level=None, stderr_to=None, exe=None, env=None):
+    """(the mean rate a run of about `seconds` prints, the CPU time its process takes a frame in ms
+    from its 20th frame to the last one seen, or None when its frames cannot be counted).
+    `exe` (run from its own folder) instead of the demo or ScaledDemo.exe; `env` added to its own."""
     build_dir = Path(build_dir)
     if exe is None:
         exe = build_dir / "Engine.exe" if boxes == 0 else build_dir / "benchmarks" / "wine" / "ScaledDemo.exe"
@@ -39,14 +41,29 @@ def engine_fps(display, build_dir, seconds, boxes=0, level=None, stderr_to=None,
     env = dict(env or {}, ENGINE_BENCH_BOXES=str(boxes))
     if level:
         env["ENGINE_LOG_LEVEL"] = level
+    first = last = None
     with Engine(display, build_dir, exe=exe, workdir=exe.parent, args=[f"--frames={frames}"], env=env,
                 stderr_to=stderr_to) as engine:
-        code = engine.wait_exit(60 + seconds * 20)
+        deadline = time.monotonic() + 60 + seconds * 20
+        while engine.proc.poll() is None and time.monotonic() < deadline:
+            try:
+                sample = (engine.frames_drawn(), cpu_seconds(engine.proc.pid))
+            except (OSError, HarnessError):
+                break
+            if sample[0] >= 20:
+                first, last = first or sample, sample
+            time.sleep(0.25)
+        code = engine.wait_exit(30)
         out = engine.stdout()
     summary = SUMMARY.search(out)
     if code != 0 or summary is None:
         raise RuntimeError(f"{exe.name} exited with {code}: {out[-200:]!r}")
-    return float(summary.group(1))
+    cpu = 1000 * (last[1] - first[1]) / (last[0] - first[0]) if first and last[0] > first[0] else None
+    return float(summary.group(1)), cpu
+
+
+def engine_fps(*args, **kwargs):
+    return engine_run(*args, **kwargs)[0]
 
 
 def terminal_fps(display, build_dir, seconds):
@@ -175,31 +192,41 @@ def audio_cost(argv):
     programs = {"demo": build_dir / "Engine.exe",
                 "PillarDash": build_dir / "examples" / "PillarDash" / "PillarDash.exe"}
 
-    def run(display, route, program):
+    cpu = {}
+
+    def run(display, route, program, name):
         wav = route.dir / "out.wav"
         wav.unlink(missing_ok=True)
         config = alsa_capture(wav) if route.driver == "alsa" else ALSA_NO_DEVICE
-        fps = engine_fps(display, build_dir, seconds, exe=programs[program], env=route.alsa_env(config))
+        fps, cpu_ms = engine_run(display, build_dir, seconds, exe=programs[program], env=route.alsa_env(config))
         # Only the game opens the device (the demo plays nothing), and only where there is one.
         played = wav.exists() and wav.stat().st_size > 44
         if played != (program == "PillarDash" and route.driver == "alsa"):
             raise RuntimeError(f"{program} on Audio={route.driver}: sound {'' if played else 'not '}played")
+        cpu.setdefault(name, []).append(cpu_ms)
         return fps
 
     prefix.setup(build_dir)
     try:
         with Display() as display, PrivatePrefix("alsa", display.name, build_dir) as device, \
                 PrivatePrefix("none", display.name, build_dir) as none:
-            measures = [(f"{program}, {label}", lambda r=route, p=program: run(display, r, p))
-                        for program in programs for label, route in (("device", device), ("no device", none))]
-            fps = alternating(rounds, measures)
+            names = [(f"{program}, {label}", program, route)
+                     for program in programs for label, route in (("device", device), ("no device", none))]
+            fps = alternating(rounds, [(name, lambda n=name, p=program, r=route: run(display, r, p, n))
+                                       for name, program, route in names])
     finally:
         prefix.cleanup(build_dir)
     print_medians(fps)
+    # CPU time a frame: what the mixer and the driver add, whatever the frame rate other programs leave.
+    for name, values in cpu.items():
+        print(f"{name:34s}" + " ".join(f"{v:6.2f}" for v in values) +
+              f"  median {statistics.median(values):6.2f} ms of CPU a frame")
     for program in programs:
         with_device = statistics.median(fps[f"{program}, device"])
         without = statistics.median(fps[f"{program}, no device"])
-        print(f"{program}: with a device / without {with_device / without:.3f}")
+        cpu_ratio = statistics.median(cpu[f"{program}, device"]) / statistics.median(cpu[f"{program}, no device"])
+        print(f"{program}: with a device / without: frame rate {with_device / without:.3f}, "
+              f"CPU a frame {cpu_ratio:.3f}")
     print(f"({seconds:.0f} s a run, {rounds} alternating rounds)")
     return 0
 

@@ -356,6 +356,14 @@ def resident_kb(pid):
     raise HarnessError(f"no VmRSS for process {pid}")
 
 
+def cpu_seconds(pid):
+    """User and system CPU time of a process so far, all its threads."""
+    with open(f"/proc/{pid}/stat") as stat:
+        # After the command's name, which may hold spaces: utime and stime are fields 14 and 15.
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def pixels(png):
     """(width, height, bytes) of an image as raw RGB."""
     r = subprocess.run(["convert", str(png), "-format", "%w %h", "info:"], stdout=subprocess.PIPE,
