@@ -356,6 +356,14 @@ def resident_kb(pid):
     raise HarnessError(f"no VmRSS for process {pid}")
 
 
+def cpu_seconds(pid):
+    """User and system CPU time of a process so far, all its threads."""
+    with open(f"/proc/{pid}/stat") as stat:
+        # After the command's name, which may hold spaces: utime and stime are fields 14 and 15.
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def pixels(png):
     """(width, height, bytes) of an image as raw RGB."""
     r = subprocess.run(["convert", str(png), "-format", "%w %h", "info:"], stdout=subprocess.PIPE,
@@ -397,6 +405,74 @@ def copy_program(build_dir, with_shader=True, shader_text=None):
 
 BUILD = Path(os.environ.get("ENGINE_BUILD_DIR", REPO / "build" / "mingw"))
 GOLDEN = Path(__file__).resolve().parent / "golden"
+# Sound through Wine's ALSA driver into ALSA's file plugin: what the program plays, as a 16-bit
+# stereo WAV at CAPTURE_RATE. The plug wrapper converts Wine's float samples to the file's format.
+CAPTURE_RATE = 48000
+ALSA_CAPTURE = """pcm.!default {{ type plug; slave {{ pcm "capfile"; format S16_LE; rate {rate}; channels 2 }} }}
+pcm.capfile {{ type file; slave.pcm "null"; file "{out}"; format "wav" }}
+pcm.null {{ type null }}
+ctl.!default {{ type hw; card 0 }}
+"""
+# No default PCM at all: Wine's ALSA driver finds no playback endpoint.
+ALSA_NO_DEVICE = "ctl.!default { type hw; card 0 }\n"
+
+
+def alsa_capture(wav):
+    return ALSA_CAPTURE.format(rate=CAPTURE_RATE, out=wav)
+
+
+class PrivatePrefix:
+    """A copy of the run's prefix with its own wine server and the given audio driver; removed after.
+    Programs that open windows need the display from the first launch on: Wine's desktop process
+    starts with it and keeps the display it was given."""
+
+    def __init__(self, driver, display=None, build_dir=None):
+        self.driver = driver
+        self.display = display
+        self.build_dir = Path(build_dir or BUILD)
+
+    def __enter__(self):
+        self.dir = Path(tempfile.mkdtemp(prefix="engine-audio-"))
+        prefix = self.dir / "prefix"
+        subprocess.run(["cp", "-a", str(wine_prefix(self.build_dir)), str(prefix)], check=True, timeout=120)
+        self.env = wine_env(self.build_dir, self.display)
+        self.env["WINEPREFIX"] = str(prefix)
+        try:
+            subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Drivers", "/v", "Audio", "/t", "REG_SZ",
+                            "/d", self.driver, "/f"], env=self.env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=True)
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def alsa_env(self, alsa_config, name="asoundrc"):
+        """The variables that run a program (Engine(env=...)) in this prefix with that ALSA configuration."""
+        config = self.dir / name
+        config.write_text(alsa_config)
+        return {"WINEPREFIX": self.env["WINEPREFIX"], "ALSA_CONFIG_PATH": str(config)}
+
+    def run(self, exe, alsa_config, timeout=60):
+        """A windowless program with that ALSA configuration: (exit code, stdout, stderr)."""
+        env = dict(self.env, **self.alsa_env(alsa_config))
+        out, err = self.dir / "out.txt", self.dir / "err.txt"
+        with open(out, "wb") as o, open(err, "wb") as e:
+            proc = subprocess.Popen(["wine", str(exe)], cwd=Path(exe).parent, env=env,
+                                    stdin=subprocess.DEVNULL, stdout=o, stderr=e, start_new_session=True)
+            try:
+                code = proc.wait(timeout)
+            except subprocess.TimeoutExpired:
+                raise HarnessError(f"{Path(exe).name} still running after {timeout} s")
+            finally:
+                stop_process_group(proc)
+        return code, out.read_text(errors="replace"), err.read_text(errors="replace")
+
+    def __exit__(self, *exc):
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=30, check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
 # Set ENGINE_UPDATE_GOLDENS=1 to rewrite the golden images (and the README picture) on purpose.
 UPDATE_GOLDENS = os.environ.get("ENGINE_UPDATE_GOLDENS") == "1"
 

@@ -4,76 +4,17 @@ writes what it plays to a WAV file through ALSA's file plugin (a private ALSA co
 private copy of the run's prefix with Audio=alsa: the shared prefix is left as it is). With no
 playback device the same program runs to its end with one line saying that sound is off."""
 import math
-import os
-import shutil
 import struct
-import subprocess
-import tempfile
 import unittest
-from pathlib import Path
 
-from harness import BUILD, Display, Engine, HarnessError, stop_process_group, wine_env, wine_prefix
+from harness import (ALSA_NO_DEVICE, BUILD, CAPTURE_RATE, Display, Engine, HarnessError, PrivatePrefix,
+                     alsa_capture)
 
 AUDIO_CHECK = BUILD / "tests" / "e2e" / "AudioCheck.exe"
 GAME_DIR = BUILD / "examples" / "PillarDash"
-RATE = 48000
-
-CAPTURE = """pcm.!default {{ type plug; slave {{ pcm "capfile"; format S16_LE; rate {rate}; channels 2 }} }}
-pcm.capfile {{ type file; slave.pcm "null"; file "{out}"; format "wav" }}
-pcm.null {{ type null }}
-ctl.!default {{ type hw; card 0 }}
-"""
-# No default PCM at all: Wine's ALSA driver finds no playback endpoint.
-NO_DEVICE = "ctl.!default { type hw; card 0 }\n"
+RATE = CAPTURE_RATE
 
 NO_DEVICE_LINE = "Audio: no playback device"
-
-
-class PrivatePrefix:
-    """A copy of the run's prefix with its own wine server and the given audio driver; removed after.
-    Programs that open windows need the display from the first launch on: Wine's desktop process
-    starts with it and keeps the display it was given."""
-
-    def __init__(self, driver, display=None):
-        self.driver = driver
-        self.display = display
-
-    def __enter__(self):
-        self.dir = Path(tempfile.mkdtemp(prefix="engine-audio-"))
-        prefix = self.dir / "prefix"
-        subprocess.run(["cp", "-a", str(wine_prefix(BUILD)), str(prefix)], check=True, timeout=120)
-        self.env = wine_env(BUILD, self.display)
-        self.env["WINEPREFIX"] = str(prefix)
-        try:
-            subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Drivers", "/v", "Audio", "/t", "REG_SZ",
-                            "/d", self.driver, "/f"], env=self.env, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=True)
-        except BaseException:
-            self.__exit__()
-            raise
-        return self
-
-    def run(self, alsa_config, timeout=60):
-        """AudioCheck.exe with that ALSA configuration: (exit code, stdout, stderr)."""
-        config = self.dir / "asoundrc"
-        config.write_text(alsa_config)
-        env = dict(self.env, ALSA_CONFIG_PATH=str(config))
-        out, err = self.dir / "out.txt", self.dir / "err.txt"
-        with open(out, "wb") as o, open(err, "wb") as e:
-            proc = subprocess.Popen(["wine", str(AUDIO_CHECK)], cwd=AUDIO_CHECK.parent, env=env,
-                                    stdin=subprocess.DEVNULL, stdout=o, stderr=e, start_new_session=True)
-            try:
-                code = proc.wait(timeout)
-            except subprocess.TimeoutExpired:
-                raise HarnessError(f"AudioCheck.exe still running after {timeout} s")
-            finally:
-                stop_process_group(proc)
-        return code, out.read_text(errors="replace"), err.read_text(errors="replace")
-
-    def __exit__(self, *exc):
-        subprocess.run(["wineserver", "-k"], env=self.env, timeout=30, check=False,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def read_wav(path):
@@ -153,7 +94,7 @@ class AudioTest(unittest.TestCase):
             for attempt in range(3):
                 wav = prefix.dir / "out.wav"
                 wav.unlink(missing_ok=True)
-                code, out, err = prefix.run(CAPTURE.format(rate=RATE, out=wav))
+                code, out, err = prefix.run(AUDIO_CHECK, alsa_capture(wav))
                 self.assertEqual(code, 0, err)
                 self.assertIn("AudioCheck: done, sound on", out)
                 self.assertNotIn(NO_DEVICE_LINE, err)
@@ -212,11 +153,11 @@ class AudioTest(unittest.TestCase):
         # Measured: no driver at all fails at the device enumerator (0x80040154); ALSA without a
         # default device at the default endpoint (0x80070490), as does a prefix with no Audio value
         # on a machine without a sound card.
-        cases = (("none", NO_DEVICE, "no audio device enumerator, 0x80040154"),
-                 ("alsa", NO_DEVICE, "no default playback endpoint, 0x80070490"))
+        cases = (("none", ALSA_NO_DEVICE, "no audio device enumerator, 0x80040154"),
+                 ("alsa", ALSA_NO_DEVICE, "no default playback endpoint, 0x80070490"))
         for driver, alsa_config, reason in cases:
             with self.subTest(driver=driver), PrivatePrefix(driver) as prefix:
-                code, out, err = prefix.run(alsa_config)
+                code, out, err = prefix.run(AUDIO_CHECK, alsa_config)
                 self.assertEqual(code, 0, err)
                 self.assertIn("AudioCheck: done, sound off", out)
                 lines = [line for line in err.splitlines() if line.startswith("Audio:")]
@@ -228,9 +169,7 @@ class AudioTest(unittest.TestCase):
         with Display() as display, PrivatePrefix("alsa", display.name) as prefix:
             for volume in ("100", "0"):
                 wav = prefix.dir / f"game-{volume}.wav"
-                config = prefix.dir / f"asoundrc-{volume}"
-                config.write_text(CAPTURE.format(rate=RATE, out=wav))
-                env = {"WINEPREFIX": prefix.env["WINEPREFIX"], "ALSA_CONFIG_PATH": str(config)}
+                env = prefix.alsa_env(alsa_capture(wav), f"asoundrc-{volume}")
                 with Engine(display, BUILD, workdir=GAME_DIR, exe=GAME_DIR / "PillarDash.exe", title="Pillar Dash",
                             args=["--frames=300", f"--volume={volume}", "--log-level=info"], env=env) as game:
                     self.assertEqual(game.wait_exit(60), 0, game.stderr()[-2000:])
