@@ -6,6 +6,7 @@
 #include "MeshRendering/MeshRendererComponent.h"
 #include "Renderer/DeviceObjects.h"
 #include "common/GameFixture.h"
+#include "common/QuietScene.h"
 #include "unit/Assets/AssetTestFiles.h"
 
 #include <glm/geometric.hpp>
@@ -18,18 +19,6 @@ using namespace AssetTestFiles;
 
 namespace
 {
-struct QuietScene : Scene
-{
-    void UserHookA() override {}
-    void UserHookB() override {}
-};
-struct QuietScript : SceneScript<QuietScene>
-{
-    void Start() override {}
-    void Update() override {}
-    void OnDestroy() override {}
-};
-
 // One triangle, its buffer as a data URI.
 std::string TriangleGltf(float red)
 {

@@ -8,6 +8,7 @@
 #include "Systems/AudioSystem.h"
 #include "Systems/CameraSystem.h"
 #include "common/EngineFixture.h"
+#include "common/QuietScene.h"
 #include "unit/Assets/AssetTestFiles.h"
 #include "unit/Audio/SoundTestFiles.h"
 
@@ -15,19 +16,6 @@
 
 namespace
 {
-struct QuietScene : Scene
-{
-    void UserHookA() override {}
-    void UserHookB() override {}
-};
-
-struct QuietScript : SceneScript<QuietScene>
-{
-    void Start() override {}
-    void Update() override {}
-    void OnDestroy() override {}
-};
-
 class AudioSystemTest : public EngineFixture
 {
 protected:
