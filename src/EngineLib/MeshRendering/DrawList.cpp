@@ -1,5 +1,7 @@
 #include "MeshRendering/DrawList.h"
 
+#include <cstring>
+
 void DrawList::Clear()
 {
     m_Instances.clear();
@@ -7,6 +9,7 @@ void DrawList::Clear()
     m_Batches.clear();
     m_BatchByKey.clear();
     m_LastBatch = UINT32_MAX;
+    m_Grouped = true;
 }
 
 void DrawList::Add(const Key& key, const glm::mat4& world, const glm::vec4& color)
@@ -14,6 +17,8 @@ void DrawList::Add(const Key& key, const glm::mat4& world, const glm::vec4& colo
     if (m_LastBatch == UINT32_MAX || !(key == m_LastKey))
     {
         const auto found = m_BatchByKey.emplace(key, static_cast<uint32_t>(m_Batches.size()));
+        // Back to an earlier batch: the instances are no longer in batch order.
+        m_Grouped = m_Grouped && found.second;
         if (found.second)
         {
             DrawBatch batch;
@@ -40,6 +45,13 @@ const std::vector<DrawBatch>& DrawList::Build(InstanceData* out)
         m_Batches[b].firstInstance = first;
         m_Cursor[b] = first;
         first += m_Batches[b].instanceCount;
+    }
+    if (m_Grouped)
+    {
+        // Already batch after batch, as a scene of one kind of object usually is: one copy.
+        if (!m_Instances.empty())
+            std::memcpy(out, m_Instances.data(), m_Instances.size() * sizeof(InstanceData));
+        return m_Batches;
     }
     for (size_t i = 0; i < m_Instances.size(); ++i)
         out[m_Cursor[m_BatchOf[i]]++] = m_Instances[i];

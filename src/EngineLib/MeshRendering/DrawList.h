@@ -53,4 +53,6 @@ private:
     // Objects of one kind usually come in a row: the last key found is checked first.
     Key m_LastKey{};
     uint32_t m_LastBatch = UINT32_MAX;
+    // Every instance added after all of its batch's earlier ones and before any later batch's.
+    bool m_Grouped = true;
 };

@@ -42,14 +42,34 @@ struct DirectionalLight
     glm::vec3 ambient{0.2f, 0.2f, 0.2f};
 };
 
-// Per drawn object, in the per-frame instance buffer: the world matrix (the rows of DirectX's
-// row-vector matrix, which are GLM's columns: its bytes as they are) and the colour.
+// Per drawn object, in the per-frame instance buffer: the world matrix as three rows of a 3 x 4
+// matrix (GLM's rows: world position = row . (position, 1)), its last row being (0, 0, 0, 1) for
+// any world transform, and the colour. A fifth less to write and for the GPU to fetch per vertex.
 struct InstanceData
 {
-    glm::mat4 world{1.0f};
+    glm::vec4 worldRows[3]{{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}};
     glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+
+    InstanceData() = default;
+    InstanceData(const glm::mat4& world, const glm::vec4& instanceColor)
+        : worldRows{{world[0][0], world[1][0], world[2][0], world[3][0]},
+                    {world[0][1], world[1][1], world[2][1], world[3][1]},
+                    {world[0][2], world[1][2], world[2][2], world[3][2]}},
+          color(instanceColor)
+    {
+    }
+    glm::mat4 World() const
+    {
+        glm::mat4 world(1.0f);
+        for (int row = 0; row < 3; ++row)
+        {
+            for (int column = 0; column < 4; ++column)
+                world[column][row] = worldRows[row][column];
+        }
+        return world;
+    }
 };
-static_assert(sizeof(InstanceData) == 80, "the input layout expects 80-byte instances");
+static_assert(sizeof(InstanceData) == 64, "the input layout expects 64-byte instances");
 
 // The lit shader's per-frame constants (lit.hlsl, cbuffer FrameConstants).
 struct FrameConstants

@@ -22,31 +22,38 @@ struct VertexInput
     float3 position : POSITION;
     float3 normal : NORMAL;
     float2 texCoord : TEXCOORD;
-    // The instance's world matrix, row by row (a row vector times it), and its colour.
+    // The instance's world matrix as three rows of a 3 x 4 matrix (world = row . (position, 1)),
+    // and its colour.
     float4 world0 : WORLD0;
     float4 world1 : WORLD1;
     float4 world2 : WORLD2;
-    float4 world3 : WORLD3;
     float4 color : COLOR;
 };
 
+// Untextured, no texture coordinates and a colour not interpolated (one per instance): less for
+// a software rasterizer to set up per triangle.
 struct PixelInput
 {
     float4 clipPosition : SV_POSITION;
     float3 normal : NORMAL;
+#ifdef TEXTURED
     float2 texCoord : TEXCOORD;
-    float4 color : COLOR;
+#endif
+    nointerpolation float4 color : COLOR;
 };
 
 PixelInput VS(VertexInput input)
 {
     PixelInput output;
-    float4 worldPosition = input.world0 * input.position.x + input.world1 * input.position.y +
-                           input.world2 * input.position.z + input.world3;
+    float4 position = float4(input.position, 1.0f);
+    float4 worldPosition = float4(dot(input.world0, position), dot(input.world1, position),
+                                  dot(input.world2, position), 1.0f);
     output.clipPosition = mul(worldPosition, viewProjection);
-    output.normal = input.world0.xyz * input.normal.x + input.world1.xyz * input.normal.y +
-                    input.world2.xyz * input.normal.z;
+    output.normal = float3(dot(input.world0.xyz, input.normal), dot(input.world1.xyz, input.normal),
+                           dot(input.world2.xyz, input.normal));
+#ifdef TEXTURED
     output.texCoord = input.texCoord;
+#endif
     output.color = input.color;
     return output;
 }

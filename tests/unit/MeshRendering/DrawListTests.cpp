@@ -18,6 +18,7 @@ struct Case
 
 const Case Cases[] = {
     {"one kind: one batch", {{1, 0}, {1, 0}, {1, 0}}, {{1, 0, 0, 3}}, {0, 1, 2}},
+    {"kinds one after the other", {{1, 0}, {1, 0}, {2, 0}}, {{1, 0, 0, 2}, {2, 0, 2, 1}}, {0, 1, 2}},
     {"interleaved kinds are gathered, first seen first",
      {{1, 0}, {2, 0}, {1, 0}, {2, 0}, {1, 0}},
      {{1, 0, 0, 3}, {2, 0, 3, 2}},
@@ -57,7 +58,7 @@ TEST(DrawList, GroupsObjectsByMeshRangeAndTextureInAStableOrder)
             for (size_t i = 0; i < out.size(); ++i)
             {
                 EXPECT_EQ(out[i].color.r, static_cast<float>(c.order[i]));
-                EXPECT_EQ(out[i].world[3][0], static_cast<float>(c.order[i])) << "the matrix goes with its colour";
+                EXPECT_EQ(out[i].World()[3][0], static_cast<float>(c.order[i])) << "the matrix goes with its colour";
             }
         }
     }

@@ -126,8 +126,8 @@ TEST_F(MeshRendererTest, ObjectsSharingMeshAndMaterialAreOneInstancedDrawAtTheir
     Entity* first = game->GetEntities()[0];
     first->transform->SetPosition(7.0f, 8.0f, 9.0f);
     Frames(1);
-    EXPECT_EQ(Device().instances[0].world, first->transform->m_TransformMatrix);
-    EXPECT_EQ(Device().instances[0].world[3][1], 8.0f);
+    EXPECT_EQ(Device().instances[0].World(), first->transform->m_TransformMatrix);
+    EXPECT_EQ(Device().instances[0].World()[3][1], 8.0f);
     EXPECT_EQ(Device().frames, 2u);
 }
 
@@ -149,7 +149,7 @@ TEST_F(MeshRendererTest, RemovingTheComponentOrDestroyingTheEntityTakesItOutOfTh
     game->DestroyEntity(parent); // its child goes with it
     Frames(1);
     EXPECT_EQ(renderer->GetDrawnInstanceCount(), 1u);
-    EXPECT_EQ(Device().instances.at(0).world, kept->transform->m_TransformMatrix);
+    EXPECT_EQ(Device().instances.at(0).World(), kept->transform->m_TransformMatrix);
 
     systems->RemoveComponent<MeshRendererComponent>(kept);
     Frames(1);
