@@ -22,8 +22,8 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 import prefix  # noqa: E402
-from harness import (ALSA_NO_DEVICE, Display, Engine, HarnessError, PrivatePrefix, TerminalRun,  # noqa: E402
-                     alsa_capture, cpu_seconds, wait_until, wine_env)
+from harness import (ALSA_NO_DEVICE, FLUSH_LINE, Display, Engine, HarnessError, PrivatePrefix,  # noqa: E402
+                     TerminalRun, alsa_capture, cpu_seconds, resident_kb, wait_until, wine_env)
 
 SUMMARY = re.compile(rb"Frames: \d+ in [0-9.]+ s, mean ([0-9.]+) fps")
 # Rough rates on this stack, to size the runs to about the requested time.
@@ -60,6 +60,24 @@ def engine_run(display, build_dir, seconds, boxes=0, level=None, stderr_to=None,
         raise RuntimeError(f"{exe.name} exited with {code}: {out[-200:]!r}")
     cpu = 1000 * (last[1] - first[1]) / (last[0] - first[0]) if first and last[0] > first[0] else None
     return float(summary.group(1)), cpu
+
+
+def watch_start_and_memory(engine, limit):
+    """Follows a --frames run to its end: (seconds from launch to its first frame's trace line or
+    None, its peak resident memory in MB, its exit code, its mean frame rate or None)."""
+    start = time.monotonic()
+    peak, first_frame = 0, None
+    while engine.proc.poll() is None and time.monotonic() - start < limit:
+        try:
+            peak = max(peak, resident_kb(engine.proc.pid))
+        except (HarnessError, FileNotFoundError, ProcessLookupError):
+            pass
+        if first_frame is None and FLUSH_LINE in engine.err_path.read_bytes()[:1 << 20]:
+            first_frame = time.monotonic() - start
+        time.sleep(0.05)
+    code = engine.wait_exit(60)
+    summary = SUMMARY.search(engine.stdout())
+    return first_frame, peak / 1024, code, float(summary.group(1)) if summary else None
 
 
 def engine_fps(*args, **kwargs):

@@ -10,15 +10,14 @@ to its first frame and its peak resident memory.
 """
 import statistics
 import sys
-import time
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import prefix  # noqa: E402
-from framerate import SUMMARY, reference_fps  # noqa: E402
-from harness import FLUSH_LINE, Display, Engine, HarnessError, resident_kb  # noqa: E402
+from framerate import reference_fps, watch_start_and_memory  # noqa: E402
+from harness import Display, Engine  # noqa: E402
 
 EXPECTED_FPS = {10000: 40, 100000: 5}
 
@@ -28,21 +27,10 @@ def instanced_run(display, build_dir, seconds, boxes):
     frames = max(20, int(seconds * EXPECTED_FPS.get(boxes, 20)))
     env = {"ENGINE_BENCH_BOXES": str(boxes), "ENGINE_BENCH_MESH_RENDERER": "1"}
     with Engine(display, build_dir, exe=exe, workdir=exe.parent, args=[f"--frames={frames}"], env=env) as engine:
-        start = time.monotonic()
-        peak, first_frame = 0, None
-        while engine.proc.poll() is None and time.monotonic() - start < 60 + seconds * 20:
-            try:
-                peak = max(peak, resident_kb(engine.proc.pid))
-            except (HarnessError, FileNotFoundError, ProcessLookupError):
-                pass
-            if first_frame is None and FLUSH_LINE in engine.err_path.read_bytes()[:1 << 20]:
-                first_frame = time.monotonic() - start
-            time.sleep(0.05)
-        code = engine.wait_exit(60)
-        summary = SUMMARY.search(engine.stdout())
-    if code != 0 or summary is None:
+        first_frame, peak, code, fps = watch_start_and_memory(engine, 60 + seconds * 20)
+    if code != 0 or fps is None:
         raise RuntimeError(f"{exe.name} exited with {code}")
-    return float(summary.group(1)), first_frame or float("nan"), peak / 1024
+    return fps, first_frame or float("nan"), peak
 
 
 def main():

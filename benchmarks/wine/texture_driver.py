@@ -7,20 +7,17 @@ and reads: the time from launch to the first frame's trace line, the peak reside
 program, and the mean frame rate it prints. Medians of the rounds are printed, then whether the
 first frame is byte-identical to tests/e2e/golden/start-720x480.png in each configuration.
 """
-import re
-import shutil
 import statistics
 import sys
-import time
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
 import prefix  # noqa: E402
-from harness import (FLUSH_LINE, GOLDEN, Display, Engine, HarnessError, differing_pixels, pixels,  # noqa: E402
-                     resident_kb, texture_driver_env, wait_until)
+from framerate import watch_start_and_memory  # noqa: E402
+from harness import GOLDEN, Display, Engine, differing_pixels, pixels, texture_driver_env, wait_until  # noqa: E402
 
-SUMMARY = re.compile(rb"Frames: \d+ in [0-9.]+ s, mean ([0-9.]+) fps")
 CONFIGURATIONS = [
     ("Mesa 22.3 (system)", False, ""),
     ("Mesa 22.3 (system), virtual_heaps", False, "virtual_heaps"),
@@ -32,22 +29,10 @@ CONFIGURATIONS = [
 def one_run(display, build_dir, textures, vkd3d_config):
     env = {"VKD3D_CONFIG": vkd3d_config}
     with Engine(display, build_dir, args=["--frames=300"], env=env, textures=textures) as engine:
-        start = time.monotonic()
-        peak = 0
-        first_frame = None
-        while engine.proc.poll() is None and time.monotonic() - start < 120:
-            try:
-                peak = max(peak, resident_kb(engine.proc.pid))
-            except (HarnessError, FileNotFoundError, ProcessLookupError):
-                pass
-            if first_frame is None and FLUSH_LINE in engine.err_path.read_bytes()[:1 << 20]:
-                first_frame = time.monotonic() - start
-            time.sleep(0.05)
-        code = engine.wait_exit(30)
-        summary = SUMMARY.search(engine.stdout())
-    if code != 0 or summary is None or first_frame is None:
+        first_frame, peak, code, fps = watch_start_and_memory(engine, 120)
+    if code != 0 or fps is None or first_frame is None:
         raise RuntimeError(f"Engine.exe exited with {code}")
-    return first_frame, peak / 1024, float(summary.group(1))
+    return first_frame, peak, fps
 
 
 def first_frame_identical(display, build_dir, textures, vkd3d_config):
