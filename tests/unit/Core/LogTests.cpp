@@ -236,7 +236,9 @@ TEST(LaunchOptionsTest, WindowOptionsOverrideTheGamesSettings)
         EXPECT_EQ(window.fullscreen, c.fullscreen) << where;
         ASSERT_EQ(problems.size(), c.problem != nullptr ? 1u : 0u) << where;
         if (c.problem != nullptr)
+        {
             EXPECT_EQ(problems[0].rfind(c.problem, 0), 0u) << problems[0];
+        }
     }
 }
 } // namespace

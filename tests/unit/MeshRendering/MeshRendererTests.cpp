@@ -94,8 +94,8 @@ TEST_F(MeshRendererTest, AGameWithoutMeshRenderersTouchesNothing)
 
 TEST_F(MeshRendererTest, ObjectsSharingMeshAndMaterialAreOneInstancedDrawAtTheirWorldPlaces)
 {
-    const MaterialId red = renderer->CreateMaterial({{1.0f, 0.0f, 0.0f, 1.0f}});
-    const MaterialId blue = renderer->CreateMaterial({{0.0f, 0.0f, 1.0f, 1.0f}});
+    const MaterialId red = renderer->CreateMaterial({{1.0f, 0.0f, 0.0f, 1.0f}, {}});
+    const MaterialId blue = renderer->CreateMaterial({{0.0f, 0.0f, 1.0f, 1.0f}, {}});
     const GeometryType types[] = {GeometryType::Box, GeometryType::PyramidSquare, GeometryType::PyramidTriangle};
     for (int i = 0; i < 10; ++i)
         Spawn(renderer->BuiltInMesh(GeometryType::Box), i % 2 == 0 ? red : blue, {float(i), 0.0f, 5.0f});
