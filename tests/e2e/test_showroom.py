@@ -19,9 +19,9 @@ RIGHT_FACE = (248, 312, 212, 285)
 
 def make_assets():
     """The script that made the crate, for its PNG writer."""
-    spec = importlib.util.spec_from_file_location("make_assets", REPO / "examples/Showroom/tools/make_assets.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("make_assets", REPO / "examples/Showroom/tools/make_assets.py")
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
