@@ -1,10 +1,10 @@
 #pragma once
 
 #include "World/EntityHandle.h"
+#include "World/SlotChunks.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -53,7 +53,7 @@ public:
 
     T* Add(uint32_t entitySlot, Entity* entity)
     {
-        T* component = new (Allocate()) T();
+        T* component = new (m_Storage.Allocate()) T();
         if (entitySlot >= m_Sparse.size())
         {
             m_Sparse.resize(entitySlot + 1 + entitySlot / 2, 0);
@@ -74,7 +74,7 @@ public:
         const size_t i = m_Sparse[entitySlot] - 1;
         T* component = static_cast<T*>(m_Components[i]);
         component->~T();
-        m_Free.push_back(component);
+        m_Storage.Free(component);
         // The last entry takes the hole.
         const size_t last = m_Components.size() - 1;
         if (i != last)
@@ -93,26 +93,5 @@ public:
     }
 
 private:
-    static constexpr size_t ChunkSize = 1024;
-    using Storage = typename std::aligned_storage<sizeof(T), alignof(T)>::type;
-
-    void* Allocate()
-    {
-        if (!m_Free.empty())
-        {
-            void* reused = m_Free.back();
-            m_Free.pop_back();
-            return reused;
-        }
-        if (m_Chunks.empty() || m_Used == ChunkSize)
-        {
-            m_Chunks.emplace_back(new Storage[ChunkSize]);
-            m_Used = 0;
-        }
-        return &m_Chunks.back()[m_Used++];
-    }
-
-    std::vector<std::unique_ptr<Storage[]>> m_Chunks;
-    size_t m_Used = 0;
-    std::vector<void*> m_Free;
+    SlotChunks<T> m_Storage;
 };

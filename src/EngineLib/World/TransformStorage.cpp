@@ -1,29 +1,16 @@
 #include "World/TransformStorage.h"
 
 #include "Core/Transform.h"
+#include "World/SlotChunks.h"
 
-#include <cstddef>
-#include <memory>
 #include <new>
-#include <type_traits>
-#include <vector>
 
 namespace
 {
-constexpr size_t ChunkSize = 1024;
-using Slot = std::aligned_storage<sizeof(Transform), alignof(Transform)>::type;
-
-struct Storage
-{
-    std::vector<std::unique_ptr<Slot[]>> chunks;
-    size_t used = ChunkSize;
-    std::vector<void*> free;
-};
-
-Storage& Get()
+SlotChunks<Transform>& Get()
 {
     // Never destroyed: entities may outlive the other statics at exit.
-    static Storage* storage = new Storage();
+    static SlotChunks<Transform>* storage = new SlotChunks<Transform>();
     return *storage;
 }
 } // namespace
@@ -32,23 +19,7 @@ namespace TransformStorage
 {
 Transform* Acquire()
 {
-    Storage& s = Get();
-    void* place = nullptr;
-    if (!s.free.empty())
-    {
-        place = s.free.back();
-        s.free.pop_back();
-    }
-    else
-    {
-        if (s.used == ChunkSize)
-        {
-            s.chunks.emplace_back(new Slot[ChunkSize]);
-            s.used = 0;
-        }
-        place = &s.chunks.back()[s.used++];
-    }
-    return new (place) Transform();
+    return new (Get().Allocate()) Transform();
 }
 
 void Release(Transform* transform)
@@ -56,6 +27,6 @@ void Release(Transform* transform)
     if (transform == nullptr)
         return;
     transform->~Transform();
-    Get().free.push_back(transform);
+    Get().Free(transform);
 }
 } // namespace TransformStorage
