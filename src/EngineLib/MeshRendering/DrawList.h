@@ -9,8 +9,8 @@
 // The frame's draws, gathered object by object and grouped into instanced draws: every part that
 // shares a mesh range and a texture goes in one batch, whatever its colour (colours are per
 // instance). Batches come in the order their first part was added, and a batch's instances in the
-// order they were added, so a frame draws the same way every time. Nothing is freed between
-// frames: a steady scene allocates nothing.
+// order they were added, so a frame draws the same way every time. The instance and batch arrays
+// keep their room from frame to frame; only the index of batches by key is made anew.
 class DrawList
 {
 public:
