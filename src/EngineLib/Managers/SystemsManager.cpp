@@ -276,7 +276,7 @@ void SystemsManager::DeleteList(Entity* entity, ComponentList* list)
         if (pool != nullptr)
             pool->Remove(slot);
     }
-    delete list;
+    DeleteListObject(list);
 }
 
 void SystemsManager::NotifyComponentAdded(Entity* entity, uint32_t flag)
@@ -304,11 +304,29 @@ void SystemsManager::NotifyComponentRemoved(Entity* entity, Component* component
         game.system->OnComponentRemoved(entity, component);
 }
 
+void SystemsManager::DeleteListObject(ComponentList* list)
+{
+    m_SpareNodes.splice(m_SpareNodes.begin(), *list);
+    list->~ComponentList();
+    m_ListStorage.Free(list);
+}
+
+void SystemsManager::Append(ComponentList& list, Component* component)
+{
+    if (m_SpareNodes.empty())
+    {
+        list.push_back(component);
+        return;
+    }
+    list.splice(list.end(), m_SpareNodes, m_SpareNodes.begin());
+    list.back() = component;
+}
+
 ComponentList*& SystemsManager::EnsureList(Entity* entity)
 {
     ComponentList*& list = ListSlot(entity);
     if (list == nullptr)
-        list = new ComponentList();
+        list = new (m_ListStorage.Allocate()) ComponentList();
     return list;
 }
 
@@ -317,7 +335,14 @@ void SystemsManager::RemoveFromEntity(Entity* entity, Component* component)
     NotifyComponentRemoved(entity, component);
     entity->componentMask &= ~component->GetType();
     ComponentList*& list = ListSlot(entity);
-    list->remove(component);
+    for (auto it = list->begin(); it != list->end(); ++it)
+    {
+        if (*it == component)
+        {
+            m_SpareNodes.splice(m_SpareNodes.begin(), *list, it);
+            break;
+        }
+    }
     const uint32_t slot = entity->GetHandle().index;
     if (const uint32_t flag = component->GetType())
         SetByFlag(flag, slot, nullptr);
@@ -331,7 +356,7 @@ void SystemsManager::RemoveFromEntity(Entity* entity, Component* component)
     }
     if (list->empty())
     {
-        delete list;
+        DeleteListObject(list);
         list = nullptr;
     }
 }
@@ -422,6 +447,7 @@ void SystemsManager::Shutdown()
         }
     }
     m_UnplacedLists.clear();
+    m_SpareNodes.clear();
     Uninit();
     std::free(m_ComponentsArray);
     m_ComponentsArray = nullptr;

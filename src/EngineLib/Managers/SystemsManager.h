@@ -8,6 +8,7 @@
 #include "Systems/ECSystem.h"
 #include "World/ComponentPool.h"
 #include "World/EntityRegistry.h"
+#include "World/SlotChunks.h"
 
 #include <array>
 #include <cstdint>
@@ -151,6 +152,10 @@ private:
     void NotifyComponentRemoved(Entity* entity, Component* component);
     void NotifyComponentAdded(Entity* entity, uint32_t flag);
     ComponentList*& EnsureList(Entity* entity);
+    // Destroys an entity's list object; its nodes join the spare ones.
+    void DeleteListObject(ComponentList* list);
+    // push_back, taking a spare node when there is one.
+    void Append(ComponentList& list, Component* component);
     template <typename T>
     ComponentPool<T>& PoolOf();
     // The entity's component under an engine flag (one per flag, whatever its concrete type).
@@ -199,6 +204,11 @@ private:
     size_t m_ComponentsCapacity = 0;
     // By registry slot: the lists of entities not handed over yet (see ListSlot).
     std::vector<ComponentList*> m_UnplacedLists;
+    // The lists' own objects, side by side, and the nodes of lists and components gone, kept for
+    // the next ones: from the general heap, after some churn, an entity's list and its node land
+    // on lines of their own far apart, which a commit of many entities paid in cache misses.
+    SlotChunks<ComponentList> m_ListStorage;
+    ComponentList m_SpareNodes;
     // Every component, by type: they own the components; the lists above only name them.
     std::vector<std::unique_ptr<ComponentPoolBase>> m_Pools;
     // By flag bit, then registry slot: the component each entity has under that flag.
@@ -233,7 +243,7 @@ T* SystemsManager::AddComponent(Entity* entity)
         return existing;
     }
     T* component = PoolOf<T>().Add(entity->GetHandle().index, entity);
-    EnsureList(entity)->push_back(component);
+    Append(*EnsureList(entity), component);
     uint32_t flag = 0;
     if constexpr (HasTypeFlag<T>::value)
     {
