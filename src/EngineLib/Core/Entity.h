@@ -65,12 +65,13 @@ private:
     bool m_IsHandedOver = false;
     bool m_IsBeingDestroyed = false;
     EntityHandle m_Handle;
+    // The world-matrix pass that last placed this entity (SystemsManager). Declared here it fills
+    // the padding after the handle instead of adding eight bytes at the end.
+    uint32_t m_WorldPass = 0;
     std::unique_ptr<EntityScript> m_OwnedScript;
     // What `transform` pointed to at construction (TransformStorage), released with the entity.
     Transform* m_OwnedTransform;
     // Read only for entities in a hierarchy: out of the per-frame passes' way.
     Entity* m_Parent = nullptr;
     std::vector<Entity*> m_Children;
-    // The world-matrix pass that last placed this entity (SystemsManager).
-    uint32_t m_WorldPass = 0;
 };
