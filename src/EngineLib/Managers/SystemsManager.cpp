@@ -335,14 +335,9 @@ void SystemsManager::RemoveFromEntity(Entity* entity, Component* component)
     NotifyComponentRemoved(entity, component);
     entity->componentMask &= ~component->GetType();
     ComponentList*& list = ListSlot(entity);
-    for (auto it = list->begin(); it != list->end(); ++it)
-    {
-        if (*it == component)
-        {
-            m_SpareNodes.splice(m_SpareNodes.begin(), *list, it);
-            break;
-        }
-    }
+    const auto node = std::find(list->begin(), list->end(), component);
+    if (node != list->end())
+        m_SpareNodes.splice(m_SpareNodes.begin(), *list, node);
     const uint32_t slot = entity->GetHandle().index;
     if (const uint32_t flag = component->GetType())
         SetByFlag(flag, slot, nullptr);
