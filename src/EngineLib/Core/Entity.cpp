@@ -39,17 +39,33 @@ Entity::~Entity()
         DirectXWindowManager::OnUnplacedEntityDeleted(this);
     }
     // Whatever order a batch deletes them in, no link is left pointing at this entity.
-    if (m_Parent != nullptr)
+    if (m_Links != nullptr)
     {
-        std::vector<Entity*>& siblings = m_Parent->m_Children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-        --s_ChildCount;
-    }
-    for (Entity* child : m_Children)
-    {
-        child->m_Parent = nullptr;
-        --s_ChildCount;
+        if (Entity* parent = m_Links->parent)
+        {
+            std::vector<Entity*>& siblings = parent->m_Links->children;
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+            --s_ChildCount;
+        }
+        for (Entity* child : m_Links->children)
+        {
+            child->m_Links->parent = nullptr;
+            --s_ChildCount;
+        }
     }
     EntityRegistry::Unregister(m_Handle);
     TransformStorage::Release(m_OwnedTransform);
+}
+
+const std::vector<Entity*>& Entity::GetChildren() const
+{
+    static const std::vector<Entity*> none;
+    return m_Links != nullptr ? m_Links->children : none;
+}
+
+Entity::Links& Entity::GetOrMakeLinks()
+{
+    if (m_Links == nullptr)
+        m_Links = std::make_unique<Links>();
+    return *m_Links;
 }

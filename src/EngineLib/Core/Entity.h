@@ -41,7 +41,7 @@ struct Entity
     {
         auto owned = std::make_unique<TScript>(this, std::forward<Args>(args)...);
         TScript* attached = owned.get();
-        m_OwnedScript = std::move(owned);
+        GetOrMakeLinks().ownedScript = std::move(owned);
         return attached;
     }
 
@@ -52,8 +52,8 @@ struct Entity
     // True from GameManager::DestroyEntity until the entity goes, at the next frame boundary.
     bool IsBeingDestroyed() const { return m_IsBeingDestroyed; }
     // Set with GameManager::SetParent: a child is placed relative to its parent and goes with it.
-    Entity* GetParent() const { return m_Parent; }
-    const std::vector<Entity*>& GetChildren() const { return m_Children; }
+    Entity* GetParent() const { return m_Links != nullptr ? m_Links->parent : nullptr; }
+    const std::vector<Entity*>& GetChildren() const;
 
 private:
     friend class GameManager;
@@ -68,10 +68,21 @@ private:
     // The world-matrix pass that last placed this entity (SystemsManager). Declared here it fills
     // the padding after the handle instead of adding eight bytes at the end.
     uint32_t m_WorldPass = 0;
-    std::unique_ptr<EntityScript> m_OwnedScript;
+    // What few entities have, kept out of line so that an entity fills one cache line: the passes
+    // over every entity read one line each.
+    struct Links
+    {
+        std::unique_ptr<EntityScript> ownedScript;
+        Entity* parent = nullptr;
+        std::vector<Entity*> children;
+    };
+    // Made on first use and kept while the entity lives (GetChildren hands out a reference).
+    Links& GetOrMakeLinks();
+    bool IsInHierarchy() const
+    {
+        return m_Links != nullptr && (m_Links->parent != nullptr || !m_Links->children.empty());
+    }
+    std::unique_ptr<Links> m_Links;
     // What `transform` pointed to at construction (TransformStorage), released with the entity.
     Transform* m_OwnedTransform;
-    // Read only for entities in a hierarchy: out of the per-frame passes' way.
-    Entity* m_Parent = nullptr;
-    std::vector<Entity*> m_Children;
 };

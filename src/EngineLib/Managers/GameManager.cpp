@@ -268,7 +268,7 @@ void GameManager::DestroyEntity(Entity* entity)
     entity->m_IsBeingDestroyed = true;
     m_EntitiesToRemove.push_back(entity);
     // Children go in the same frame, with their own children.
-    for (Entity* child : entity->m_Children)
+    for (Entity* child : entity->GetChildren())
         DestroyEntity(child);
 }
 
@@ -276,7 +276,7 @@ void GameManager::SetParent(Entity* child, Entity* parent, bool keepWorldPositio
 {
     if (!EntityRegistry::Contains(child) || (parent != nullptr && !EntityRegistry::Contains(parent)))
         return;
-    for (const Entity* up = parent; up != nullptr; up = up->m_Parent)
+    for (const Entity* up = parent; up != nullptr; up = up->GetParent())
     {
         if (up == child)
         {
@@ -284,18 +284,19 @@ void GameManager::SetParent(Entity* child, Entity* parent, bool keepWorldPositio
             return;
         }
     }
-    if (child->m_Parent == parent)
+    Entity* const previous = child->GetParent();
+    if (previous == parent)
         return;
     const glm::vec3 world = Hierarchy::WorldPosition(*child);
-    if (child->m_Parent != nullptr)
+    if (previous != nullptr)
     {
-        std::vector<Entity*>& siblings = child->m_Parent->m_Children;
+        std::vector<Entity*>& siblings = previous->m_Links->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), child), siblings.end());
     }
-    Entity::s_ChildCount += (parent != nullptr ? 1 : 0) - (child->m_Parent != nullptr ? 1 : 0);
-    child->m_Parent = parent;
+    Entity::s_ChildCount += (parent != nullptr ? 1 : 0) - (previous != nullptr ? 1 : 0);
+    child->GetOrMakeLinks().parent = parent;
     if (parent != nullptr)
-        parent->m_Children.push_back(child);
+        parent->GetOrMakeLinks().children.push_back(child);
     if (keepWorldPosition)
     {
         glm::vec3 local = world;
@@ -344,7 +345,7 @@ void GameManager::RemoveEntity(Entity* entity)
     // Only a key into the callbacks' owners once the entity is deleted.
     const void* script = entity->script;
     // Children given to it since its destruction was asked go with it, in the next round.
-    for (Entity* child : entity->m_Children)
+    for (Entity* child : entity->GetChildren())
         DestroyEntity(child);
     m_SystemsManager->DestroyComponents(entity);
     if (!live)

@@ -387,10 +387,10 @@ void SystemsManager::Update()
     for (int32_t i = 0; i <= last; ++i)
     {
         Entity* entity = m_Entities[i];
-        if (entity->m_Parent == nullptr && entity->m_Children.empty())
-            entity->transform->UpdateTransformMatrix();
-        else
+        if (entity->IsInHierarchy())
             PlaceInHierarchy(entity);
+        else
+            entity->transform->UpdateTransformMatrix();
     }
 }
 
@@ -400,17 +400,18 @@ void SystemsManager::PlaceInHierarchy(Entity* entity)
         return;
     entity->m_WorldPass = m_WorldPass;
     Transform& transform = *entity->transform;
-    if (entity->m_Parent == nullptr)
+    Entity* parent = entity->GetParent();
+    if (parent == nullptr)
     {
         transform.UpdateTransformMatrix();
         return;
     }
     // Its parent's world matrix first; its own local values are rebuilt as the parent may have
     // moved without it.
-    PlaceInHierarchy(entity->m_Parent);
+    PlaceInHierarchy(parent);
     transform.m_IsDirty = true;
     transform.UpdateTransformMatrix();
-    transform.m_TransformMatrix = entity->m_Parent->transform->m_TransformMatrix * transform.m_TransformMatrix;
+    transform.m_TransformMatrix = parent->transform->m_TransformMatrix * transform.m_TransformMatrix;
 }
 
 void SystemsManager::Shutdown()

@@ -22,7 +22,10 @@
 namespace
 {
 constexpr size_t SlotsPerChunk = 1024;
-using Slot = std::aligned_storage<sizeof(Entity), alignof(Entity)>::type;
+// An entity that fits a cache line starts on one: a pass over entities reads one line each.
+constexpr size_t CacheLine = 64;
+constexpr size_t SlotAlign = sizeof(Entity) <= CacheLine ? CacheLine : alignof(Entity);
+using Slot = std::aligned_storage<sizeof(Entity), SlotAlign>::type;
 
 struct Chunk
 {
