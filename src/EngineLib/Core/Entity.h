@@ -68,8 +68,8 @@ private:
     // The world-matrix pass that last placed this entity (SystemsManager). Declared here it fills
     // the padding after the handle instead of adding eight bytes at the end.
     uint32_t m_WorldPass = 0;
-    // What few entities have, kept out of line so that an entity fills one cache line: the passes
-    // over every entity read one line each.
+    // What few entities have, kept out of line so that an entity is 64 bytes: the passes over
+    // every entity read a third less memory than with these inside.
     struct Links
     {
         std::unique_ptr<EntityScript> ownedScript;

@@ -22,10 +22,7 @@
 namespace
 {
 constexpr size_t SlotsPerChunk = 1024;
-// An entity that fits a cache line starts on one: a pass over entities reads one line each.
-constexpr size_t CacheLine = 64;
-constexpr size_t SlotAlign = sizeof(Entity) <= CacheLine ? CacheLine : alignof(Entity);
-using Slot = std::aligned_storage<sizeof(Entity), SlotAlign>::type;
+using Slot = std::aligned_storage<sizeof(Entity), alignof(Entity)>::type;
 
 struct Chunk
 {
