@@ -57,12 +57,6 @@ Entity::~Entity()
     TransformStorage::Release(m_OwnedTransform);
 }
 
-const std::vector<Entity*>& Entity::GetChildren() const
-{
-    static const std::vector<Entity*> none;
-    return m_Links != nullptr ? m_Links->children : none;
-}
-
 Entity::Links& Entity::GetOrMakeLinks()
 {
     if (m_Links == nullptr)

@@ -53,7 +53,11 @@ struct Entity
     bool IsBeingDestroyed() const { return m_IsBeingDestroyed; }
     // Set with GameManager::SetParent: a child is placed relative to its parent and goes with it.
     Entity* GetParent() const { return m_Links != nullptr ? m_Links->parent : nullptr; }
-    const std::vector<Entity*>& GetChildren() const;
+    const std::vector<Entity*>& GetChildren() const
+    {
+        static const std::vector<Entity*> none;
+        return m_Links != nullptr ? m_Links->children : none;
+    }
 
 private:
     friend class GameManager;
