@@ -24,6 +24,7 @@ void Entity::operator delete(void* place, size_t size)
 
 Entity::Entity() : id(nextEntityId++), transform(TransformStorage::Acquire()), m_OwnedTransform(transform)
 {
+    transform->m_IsDirty.MirrorInto(&m_TransformDirty);
     m_Handle = EntityRegistry::Register(this);
 }
 

@@ -68,6 +68,8 @@ private:
 
     bool m_IsHandedOver = false;
     bool m_IsBeingDestroyed = false;
+    // The copy of the owned transform's m_IsDirty (DirtyFlag).
+    bool m_TransformDirty = false;
     EntityHandle m_Handle;
     // The world-matrix pass that last placed this entity (SystemsManager). Declared here it fills
     // the padding after the handle instead of adding eight bytes at the end.
@@ -89,4 +91,8 @@ private:
     std::unique_ptr<Links> m_Links;
     // What `transform` pointed to at construction (TransformStorage), released with the entity.
     Transform* m_OwnedTransform;
+
+    // Whether the world pass must rebuild `transform`: a transform a game put in place of the
+    // entity's own is always looked at; the own one only when its flag's copy here says so.
+    bool TransformMayBeDirty() const { return m_TransformDirty || transform != m_OwnedTransform; }
 };

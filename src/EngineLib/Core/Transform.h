@@ -5,6 +5,41 @@
 #include <iosfwd>
 #include <string>
 
+struct Entity;
+
+// Whether a transform's world matrix needs rebuilding; reads and assigns as a bool. The transform
+// an entity owns also keeps a copy of it in the entity, so the per-frame pass over every entity can
+// skip the clean ones without reading their transforms: in a large world reading one flag in each
+// of them was most of that pass's time. A copy of the flag takes its value, never the entity.
+class DirtyFlag
+{
+public:
+    DirtyFlag() = default;
+    DirtyFlag(const DirtyFlag& other) : m_Value(other.m_Value) {}
+    DirtyFlag& operator=(const DirtyFlag& other) { return *this = other.m_Value; }
+    DirtyFlag& operator=(bool dirty)
+    {
+        m_Value = dirty;
+        if (m_Mirror != nullptr)
+            *m_Mirror = dirty;
+        return *this;
+    }
+    operator bool() const { return m_Value; }
+
+private:
+    friend struct Entity;
+
+    // Where the copy goes (null for none); it takes the current value at once.
+    void MirrorInto(bool* mirror)
+    {
+        m_Mirror = mirror;
+        *this = m_Value;
+    }
+
+    bool* m_Mirror = nullptr;
+    bool m_Value = false;
+};
+
 // Position, orientation and scale of an object, plus the matrices and direction vectors derived
 // from them. Left-handed (+X right, +Y up, +Z forward); Euler angles are in degrees and applied
 // yaw about Y, then pitch about X, then roll about Z. Matrices hold the bytes of row-vector
@@ -82,7 +117,7 @@ public:
     glm::vec3 m_Scale{1.0f, 1.0f, 1.0f};
     glm::mat4 m_ScaleMatrix{1.0f};
     glm::mat4 m_TransformMatrix{1.0f};
-    bool m_IsDirty = false;
+    DirtyFlag m_IsDirty;
 
 private:
     void UpdatePositionMatrix();

@@ -380,7 +380,11 @@ void SystemsManager::Update()
     if (Entity::s_ChildCount == 0)
     {
         for (int32_t i = 0; i <= last; ++i)
-            m_Entities[i]->transform->UpdateTransformMatrix();
+        {
+            Entity* entity = m_Entities[i];
+            if (entity->TransformMayBeDirty())
+                entity->transform->UpdateTransformMatrix();
+        }
         return;
     }
     ++m_WorldPass;
@@ -389,7 +393,7 @@ void SystemsManager::Update()
         Entity* entity = m_Entities[i];
         if (entity->IsInHierarchy())
             PlaceInHierarchy(entity);
-        else
+        else if (entity->TransformMayBeDirty())
             entity->transform->UpdateTransformMatrix();
     }
 }

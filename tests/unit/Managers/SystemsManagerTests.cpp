@@ -9,6 +9,8 @@
 #include "Systems/HealthSystem.h"
 #include "Systems/ScriptsSystem.h"
 
+#include <functional>
+
 namespace
 {
 using SystemsManagerTest = EngineFixture;
@@ -70,6 +72,52 @@ TEST_F(SystemsManagerTest, UpdateRebuildsDirtyTransformsBeforeSystems)
     systems->Update();
     EXPECT_EQ(e->transform->m_TransformMatrix[3][0], 1.0f);
     EXPECT_EQ(e->transform->m_TransformMatrix[3][2], 3.0f);
+}
+
+// However a game marks a transform changed, the next update rebuilds its world matrix; a change
+// it does not mark stays unbuilt, as it always has.
+TEST_F(SystemsManagerTest, UpdateRebuildsTransformsMarkedInEveryWay)
+{
+    Transform gameOwn;
+    struct Case
+    {
+        const char* name;
+        std::function<void(Entity*)> move;
+    };
+    const Case cases[] = {
+        {"setter", [](Entity* e) { e->transform->SetPosition(4.0f, 5.0f, 6.0f); }},
+        {"field, then flag",
+         [](Entity* e) {
+             e->transform->m_Position = glm::vec3(4.0f, 5.0f, 6.0f);
+             e->transform->m_IsDirty = true;
+         }},
+        {"assigned a changed transform",
+         [](Entity* e) {
+             Transform moved;
+             moved.SetPosition(4.0f, 5.0f, 6.0f);
+             *e->transform = moved;
+         }},
+        {"a game's own transform in place of the entity's",
+         [&](Entity* e) {
+             gameOwn = Transform();
+             gameOwn.SetPosition(4.0f, 5.0f, 6.0f);
+             e->transform = &gameOwn;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        Entity* e = Spawn();
+        Transform* const own = e->transform;
+        game->Update();
+        c.move(e);
+        game->Update();
+        EXPECT_EQ(e->transform->m_TransformMatrix[3], glm::vec4(4.0f, 5.0f, 6.0f, 1.0f)) << c.name;
+        EXPECT_FALSE(e->transform->m_IsDirty) << c.name;
+        e->transform->m_Position = glm::vec3(7.0f, 8.0f, 9.0f);
+        game->Update();
+        EXPECT_EQ(e->transform->m_TransformMatrix[3][0], 4.0f) << c.name;
+        e->transform = own;
+    }
 }
 
 // All collider shapes share one type flag: a typed lookup must not hand one shape out as another.
