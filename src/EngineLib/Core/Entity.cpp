@@ -24,7 +24,7 @@ void Entity::operator delete(void* place, size_t size)
 
 Entity::Entity() : id(nextEntityId++), transform(TransformStorage::Acquire()), m_OwnedTransform(transform)
 {
-    transform->m_IsDirty.MirrorInto(&m_TransformDirty);
+    transform->m_IsDirty.MarkInto(&m_TransformMarked);
     m_Handle = EntityRegistry::Register(this);
 }
 

@@ -68,8 +68,8 @@ private:
 
     bool m_IsHandedOver = false;
     bool m_IsBeingDestroyed = false;
-    // The copy of the owned transform's m_IsDirty (DirtyFlag).
-    bool m_TransformDirty = false;
+    // Raised when the owned transform becomes dirty, lowered by the world pass (DirtyFlag).
+    bool m_TransformMarked = false;
     EntityHandle m_Handle;
     // The world-matrix pass that last placed this entity (SystemsManager). Declared here it fills
     // the padding after the handle instead of adding eight bytes at the end.
@@ -92,7 +92,13 @@ private:
     // What `transform` pointed to at construction (TransformStorage), released with the entity.
     Transform* m_OwnedTransform;
 
-    // Whether the world pass must rebuild `transform`: a transform a game put in place of the
-    // entity's own is always looked at; the own one only when its flag's copy here says so.
-    bool TransformMayBeDirty() const { return m_TransformDirty || transform != m_OwnedTransform; }
+    // The world pass's step: a transform a game put in place of the entity's own is always looked
+    // at, the own one only when marked.
+    void UpdateWorldMatrix()
+    {
+        if (!m_TransformMarked && transform == m_OwnedTransform)
+            return;
+        transform->UpdateTransformMatrix();
+        m_TransformMarked = false;
+    }
 };

@@ -8,9 +8,11 @@
 struct Entity;
 
 // Whether a transform's world matrix needs rebuilding; reads and assigns as a bool. The transform
-// an entity owns also keeps a copy of it in the entity, so the per-frame pass over every entity can
-// skip the clean ones without reading their transforms: in a large world reading one flag in each
-// of them was most of that pass's time. A copy of the flag takes its value, never the entity.
+// an entity owns also raises a mark in the entity whenever it becomes dirty, so the per-frame pass
+// over every entity skips the unmarked ones without reading their transforms: in a large world,
+// reading one flag in each of them was most of that pass's time. The pass lowers the mark, so a
+// mark may outlive the flag (the pass then reads a clean transform), but the flag never is set
+// while the mark is down. A copy of the flag takes its value, never the mark.
 class DirtyFlag
 {
 public:
@@ -20,8 +22,8 @@ public:
     DirtyFlag& operator=(bool dirty)
     {
         m_Value = dirty;
-        if (m_Mirror != nullptr)
-            *m_Mirror = dirty;
+        if (dirty && m_Mark != nullptr)
+            *m_Mark = true;
         return *this;
     }
     operator bool() const { return m_Value; }
@@ -29,14 +31,14 @@ public:
 private:
     friend struct Entity;
 
-    // Where the copy goes (null for none); it takes the current value at once.
-    void MirrorInto(bool* mirror)
+    // The mark to raise from now on (null for none); raised at once if the flag is set.
+    void MarkInto(bool* mark)
     {
-        m_Mirror = mirror;
+        m_Mark = mark;
         *this = m_Value;
     }
 
-    bool* m_Mirror = nullptr;
+    bool* m_Mark = nullptr;
     bool m_Value = false;
 };
 

@@ -380,11 +380,7 @@ void SystemsManager::Update()
     if (Entity::s_ChildCount == 0)
     {
         for (int32_t i = 0; i <= last; ++i)
-        {
-            Entity* entity = m_Entities[i];
-            if (entity->TransformMayBeDirty())
-                entity->transform->UpdateTransformMatrix();
-        }
+            m_Entities[i]->UpdateWorldMatrix();
         return;
     }
     ++m_WorldPass;
@@ -393,8 +389,8 @@ void SystemsManager::Update()
         Entity* entity = m_Entities[i];
         if (entity->IsInHierarchy())
             PlaceInHierarchy(entity);
-        else if (entity->TransformMayBeDirty())
-            entity->transform->UpdateTransformMatrix();
+        else
+            entity->UpdateWorldMatrix();
     }
 }
 
