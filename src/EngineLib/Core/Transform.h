@@ -5,13 +5,11 @@
 #include <iosfwd>
 #include <string>
 
-struct Entity;
-
 // Whether a transform's world matrix needs rebuilding; reads and assigns as a bool. The transform
 // an entity owns also raises a mark in the entity whenever it becomes dirty, so the per-frame pass
 // over every entity skips the unmarked ones without reading their transforms: in a large world,
 // reading one flag in each of them was most of that pass's time. The pass lowers the mark, so a
-// mark may outlive the flag (the pass then reads a clean transform), but the flag never is set
+// mark may outlive the flag (the pass then reads a clean transform), but the flag is never set
 // while the mark is down. A copy of the flag takes its value, never the mark.
 class DirtyFlag
 {
