@@ -97,10 +97,13 @@ private:
     size_t m_Count = 0;
 };
 
+constexpr uint32_t NoSlot = UINT32_MAX;
+
 struct Registry
 {
     std::vector<Slot> slots;
-    std::vector<uint32_t> free;
+    // The last slot freed (NoSlot: none); each free slot names the one freed before it.
+    uint32_t firstFree = NoSlot;
     // Entities outside EntityStorage's chunks (on the stack, members of other objects).
     PointerSet live;
     size_t count = 0;
@@ -120,10 +123,10 @@ EntityHandle Register(Entity* entity)
 {
     Registry& r = Get();
     uint32_t index = 0;
-    if (!r.free.empty())
+    if (r.firstFree != NoSlot)
     {
-        index = r.free.back();
-        r.free.pop_back();
+        index = r.firstFree;
+        r.firstFree = r.slots[index].nextFree;
     }
     else
     {
@@ -151,7 +154,8 @@ void Unregister(EntityHandle handle)
     slot.entity = nullptr;
     // Generation 0 is the null handle's.
     slot.generation = slot.generation == UINT32_MAX ? 1 : slot.generation + 1;
-    r.free.push_back(handle.index);
+    slot.nextFree = r.firstFree;
+    r.firstFree = handle.index;
 }
 
 bool Contains(const Entity* entity)

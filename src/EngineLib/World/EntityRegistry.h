@@ -18,6 +18,8 @@ struct Slot
 {
     Entity* entity = nullptr;
     uint32_t generation = 1;
+    // While the slot is free: the next free slot (the free slots are a stack linked through them).
+    uint32_t nextFree = 0;
 };
 // The slot table, read inline: every lookup by handle goes through it, and a call per lookup would
 // cost more than the lookup itself.

@@ -9,7 +9,8 @@
 #include <type_traits>
 #include <vector>
 
-// Freed slots are poisoned, so AddressSanitizer still reports a use of a deleted entity.
+// Freed slots are poisoned (all but their link), so AddressSanitizer still reports a use of a
+// deleted entity.
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define ENGINE_POISON(place, size) ASAN_POISON_MEMORY_REGION(place, size)
@@ -36,7 +37,9 @@ struct Storage
     // Sorted by address, with their first addresses beside them for the lookup of a pointer.
     std::vector<std::unique_ptr<Chunk>> chunks;
     std::vector<uintptr_t> begins;
-    std::vector<void*> free;
+    // Free slots, linked through their last bytes: a slot is linked as its entity goes, while its
+    // memory is still in the cache, and freeing many entities writes no list of its own.
+    void* firstFree = nullptr;
     // The chunk the last lookup found: entities made or destroyed together share one.
     size_t lastFound = 0;
 };
@@ -72,13 +75,26 @@ Chunk* Find(const void* address, size_t& slot)
     return s.chunks[i].get();
 }
 
+// The link sits where the entity's last member was, away from the fields a stale pointer is
+// likeliest to be read for.
+void*& Link(void* slot)
+{
+    return *reinterpret_cast<void**>(static_cast<char*>(slot) + sizeof(Slot) - sizeof(void*));
+}
+
+void PushFree(Storage& s, void* slot)
+{
+    Link(slot) = s.firstFree;
+    s.firstFree = slot;
+    ENGINE_POISON(slot, sizeof(Slot) - sizeof(void*));
+}
+
 void AddChunk(Storage& s)
 {
     auto chunk = std::make_unique<Chunk>();
-    ENGINE_POISON(chunk->slots.get(), SlotsPerChunk * sizeof(Slot));
     // Handed out from the first slot on: the free list is a stack.
     for (size_t i = SlotsPerChunk; i-- > 0;)
-        s.free.push_back(&chunk->slots[i]);
+        PushFree(s, &chunk->slots[i]);
     const uintptr_t begin = chunk->Begin();
     const auto at = std::upper_bound(s.begins.begin(), s.begins.end(), begin);
     s.chunks.insert(s.chunks.begin() + (at - s.begins.begin()), std::move(chunk));
@@ -93,10 +109,10 @@ void* Allocate(size_t size)
     if (size != sizeof(Entity))
         return ::operator new(size);
     Storage& s = Get();
-    if (s.free.empty())
+    if (s.firstFree == nullptr)
         AddChunk(s);
-    void* place = s.free.back();
-    s.free.pop_back();
+    void* place = s.firstFree;
+    s.firstFree = Link(place);
     ENGINE_UNPOISON(place, sizeof(Slot));
     return place;
 }
@@ -110,8 +126,7 @@ void Free(void* place, size_t size)
         ::operator delete(place);
         return;
     }
-    ENGINE_POISON(place, sizeof(Slot));
-    Get().free.push_back(place);
+    PushFree(Get(), place);
 }
 
 bool SetRegistered(const void* entity, bool registered)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -9,13 +10,27 @@
 // built in a slot stays where it is while it lives, and objects made together sit together. Freed
 // slots are handed out again first. The caller builds and destroys the objects; this only keeps
 // the memory.
-template <typename T, size_t SlotsPerChunk = 1024>
+//
+// Freed slots are linked through themselves: the object was just destroyed, so its memory is in the
+// cache, and freeing many objects writes no separate list. With LinkThroughSlots false they are
+// kept in a list of their own instead, for objects whose memory freeing should not touch (a slot
+// freed long after it was last used would be read back only to be linked).
+template <typename T, size_t SlotsPerChunk = 1024, bool LinkThroughSlots = true>
 class SlotChunks
 {
 public:
     void* Allocate()
     {
-        if (!m_Free.empty())
+        if constexpr (LinkThroughSlots)
+        {
+            if (m_FirstFree != nullptr)
+            {
+                FreeSlot* reused = m_FirstFree;
+                m_FirstFree = reused->next;
+                return reused;
+            }
+        }
+        else if (!m_Free.empty())
         {
             void* reused = m_Free.back();
             m_Free.pop_back();
@@ -28,12 +43,25 @@ public:
         }
         return &m_Chunks.back()[m_Used++];
     }
-    void Free(void* slot) { m_Free.push_back(slot); }
+    void Free(void* slot)
+    {
+        if constexpr (LinkThroughSlots)
+            m_FirstFree = new (slot) FreeSlot{m_FirstFree};
+        else
+            m_Free.push_back(slot);
+    }
 
 private:
-    using Slot = typename std::aligned_storage<sizeof(T), alignof(T)>::type;
+    struct FreeSlot
+    {
+        FreeSlot* next;
+    };
+    static constexpr size_t SlotSize = sizeof(T) > sizeof(FreeSlot) ? sizeof(T) : sizeof(FreeSlot);
+    static constexpr size_t SlotAlign = alignof(T) > alignof(FreeSlot) ? alignof(T) : alignof(FreeSlot);
+    using Slot = typename std::aligned_storage<SlotSize, SlotAlign>::type;
 
     std::vector<std::unique_ptr<Slot[]>> m_Chunks;
     size_t m_Used = 0;
+    FreeSlot* m_FirstFree = nullptr;
     std::vector<void*> m_Free;
 };

@@ -7,10 +7,14 @@
 
 namespace
 {
-SlotChunks<Transform>& Get()
+// A transform is not read when its entity goes (its destructor writes nothing), so its slot is
+// listed apart rather than linked through memory that may long have left the cache.
+using Storage = SlotChunks<Transform, 1024, false>;
+
+Storage& Get()
 {
     // Never destroyed: entities may outlive the other statics at exit.
-    static SlotChunks<Transform>* storage = new SlotChunks<Transform>();
+    static Storage* storage = new Storage();
     return *storage;
 }
 } // namespace
