@@ -34,7 +34,7 @@ public:
         const size_t boxes = count != nullptr ? std::strtoul(count, nullptr, 10) : 0;
         const bool meshRenderers = std::getenv("ENGINE_BENCH_MESH_RENDERER") != nullptr;
         MeshRenderer& renderer = MeshRenderer::Get();
-        const MaterialId grey = renderer.CreateMaterial({{0.8f, 0.8f, 0.8f, 1.0f}});
+        const MaterialId grey = renderer.CreateMaterial({{0.8f, 0.8f, 0.8f, 1.0f}, {}});
         GeometryType box = GeometryType::Box;
         for (size_t i = 0; i < boxes; ++i)
         {
@@ -78,11 +78,11 @@ private:
         renderer.SetLight(light);
         Entity* box = Add(gameManager, x - 1.5f, y, z, 0.8f);
         box->transform->SetRotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
-        Draw(box, renderer.BuiltInMesh(GeometryType::Box), renderer.CreateMaterial({{1.0f, 0.0f, 0.0f, 1.0f}}));
+        Draw(box, renderer.BuiltInMesh(GeometryType::Box), renderer.CreateMaterial({{1.0f, 0.0f, 0.0f, 1.0f}, {}}));
         Draw(Add(gameManager, x + 1.5f, y, z, 0.5f), renderer.BuiltInMesh(GeometryType::PyramidSquare),
-             renderer.CreateMaterial({{0.0f, 1.0f, 0.0f, 1.0f}}));
+             renderer.CreateMaterial({{0.0f, 1.0f, 0.0f, 1.0f}, {}}));
         Draw(Add(gameManager, x + 1.5f, y + 1.2f, z, 0.4f), renderer.BuiltInMesh(GeometryType::PyramidTriangle),
-             renderer.CreateMaterial({{0.0f, 0.0f, 1.0f, 1.0f}}));
+             renderer.CreateMaterial({{0.0f, 0.0f, 1.0f, 1.0f}, {}}));
     }
 };
 
