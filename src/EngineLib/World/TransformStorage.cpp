@@ -4,12 +4,14 @@
 #include "World/SlotChunks.h"
 
 #include <new>
+#include <type_traits>
 
 namespace
 {
 // A transform is not read when its entity goes (its destructor writes nothing), so its slot is
 // listed apart rather than linked through memory that may long have left the cache.
 using Storage = SlotChunks<Transform, 1024, false>;
+static_assert(std::is_trivially_destructible_v<Transform>, "releasing a transform must not touch its memory");
 
 Storage& Get()
 {
