@@ -12,28 +12,17 @@
 // the memory.
 //
 // Freed slots are linked through themselves: the object was just destroyed, so its memory is in the
-// cache, and freeing many objects writes no separate list. With LinkThroughSlots false they are
-// kept in a list of their own instead, for objects whose memory freeing should not touch (a slot
-// freed long after it was last used would be read back only to be linked).
-template <typename T, size_t SlotsPerChunk = 1024, bool LinkThroughSlots = true>
+// cache, and freeing many objects writes no separate list.
+template <typename T, size_t SlotsPerChunk = 1024>
 class SlotChunks
 {
 public:
     void* Allocate()
     {
-        if constexpr (LinkThroughSlots)
+        if (m_FirstFree != nullptr)
         {
-            if (m_FirstFree != nullptr)
-            {
-                FreeSlot* reused = m_FirstFree;
-                m_FirstFree = reused->next;
-                return reused;
-            }
-        }
-        else if (!m_Free.empty())
-        {
-            void* reused = m_Free.back();
-            m_Free.pop_back();
+            FreeSlot* reused = m_FirstFree;
+            m_FirstFree = reused->next;
             return reused;
         }
         if (m_Chunks.empty() || m_Used == SlotsPerChunk)
@@ -43,13 +32,7 @@ public:
         }
         return &m_Chunks.back()[m_Used++];
     }
-    void Free(void* slot)
-    {
-        if constexpr (LinkThroughSlots)
-            m_FirstFree = new (slot) FreeSlot{m_FirstFree};
-        else
-            m_Free.push_back(slot);
-    }
+    void Free(void* slot) { m_FirstFree = new (slot) FreeSlot{m_FirstFree}; }
 
 private:
     struct FreeSlot
@@ -63,5 +46,4 @@ private:
     std::vector<std::unique_ptr<Slot[]>> m_Chunks;
     size_t m_Used = 0;
     FreeSlot* m_FirstFree = nullptr;
-    std::vector<void*> m_Free;
 };

@@ -5,13 +5,19 @@
 
 #include <new>
 #include <type_traits>
+#include <vector>
 
 namespace
 {
-// A transform is not read when its entity goes (its destructor writes nothing), so its slot is
-// listed apart rather than linked through memory that may long have left the cache.
-using Storage = SlotChunks<Transform, 1024, false>;
 static_assert(std::is_trivially_destructible_v<Transform>, "releasing a transform must not touch its memory");
+
+struct Storage
+{
+    SlotChunks<Transform> chunks;
+    // A transform is not read when its entity goes, so its slot is listed here rather than linked
+    // through memory that may long have left the cache (as SlotChunks::Free would).
+    std::vector<void*> free;
+};
 
 Storage& Get()
 {
@@ -25,7 +31,18 @@ namespace TransformStorage
 {
 Transform* Acquire()
 {
-    return new (Get().Allocate()) Transform();
+    Storage& s = Get();
+    void* place = nullptr;
+    if (s.free.empty())
+    {
+        place = s.chunks.Allocate();
+    }
+    else
+    {
+        place = s.free.back();
+        s.free.pop_back();
+    }
+    return new (place) Transform();
 }
 
 void Release(Transform* transform)
@@ -33,6 +50,6 @@ void Release(Transform* transform)
     if (transform == nullptr)
         return;
     transform->~Transform();
-    Get().Free(transform);
+    Get().free.push_back(transform);
 }
 } // namespace TransformStorage
