@@ -340,6 +340,17 @@ class Engine:
         self.display.tool("import", "-window", self.window, str(path), timeout=20)
         return path
 
+    def settled_capture(self, accept, timeout=10):
+        """The first capture whose pixels `accept` passes, or the last one taken by the timeout.
+        After a change the window system carries out on its own time (a resize, Alt+Enter), frames
+        counted as drawn can still reach the screen at the old size, most often under load."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = self.capture()
+            if accept(pixels(shot)) or time.monotonic() > deadline:
+                return shot
+            self.wait_frames(1)
+
     def key(self, *args):
         self.display.tool("xdotool", *args)
 
@@ -483,6 +494,15 @@ def draw_lines(text, index=0):
     pattern = re.compile(rb"\[DEBUG\] Draw : ObjCBIndex = %d - IndexCount = \d+ - Position X = (\S+) Y = (\S+) "
                          rb"Z = (\S+)\n" % index)
     return [tuple(float(v) for v in m.groups()) for m in pattern.finditer(text)]
+
+
+def matches_golden(name, tolerance=2):
+    """A check for settled_capture: the picture is the golden one (any picture while goldens are made)."""
+    golden = GOLDEN / name
+    if UPDATE_GOLDENS or not golden.exists():
+        return lambda image: True
+    expected = pixels(golden)
+    return lambda image: differing_pixels(image, expected, tolerance) == 0
 
 
 def compare_with_golden(test, shot, name, tolerance=2, max_differing=0):

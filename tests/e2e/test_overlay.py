@@ -80,8 +80,10 @@ class OverlayTest(ShaderEditingTestCase):
         self.press_f1()
         self.display.tool("xdotool", "windowsize", self.engine.window, "800", "600")
         wait_until(lambda: self.window_size() == (800, 600), 10, what="800x600")
-        self.engine.wait_frames(5)
-        inside, outside = differences(self.shot(), pixels(GOLDEN / GOLDEN_RESIZED))
+        resized = pixels(GOLDEN / GOLDEN_RESIZED)
+        shot = self.engine.settled_capture(
+            lambda image: image[:2] == resized[:2] and differences(image, resized)[1] == 0)
+        inside, outside = differences(pixels(shot), resized)
         self.assertGreater(inside, 2000, "the overlay is not on screen after the resize")
         self.assertEqual(outside, 0, "the overlay changed the resized picture outside its corner")
 

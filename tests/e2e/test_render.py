@@ -3,8 +3,8 @@ import re
 import time
 import unittest
 
-from harness import (BUILD, CLEAR_COLOUR, Display, EngineTestCase, compare_with_golden, copy_program, pixel,
-                     pixels, wait_until)
+from harness import (BUILD, CLEAR_COLOUR, Display, EngineTestCase, compare_with_golden, copy_program,
+                     matches_golden, pixel, pixels, wait_until)
 
 
 class RenderTest(EngineTestCase):
@@ -26,8 +26,7 @@ class RenderTest(EngineTestCase):
     def test_resize_follows_with_swap_chain_viewport_and_scissor(self):
         self.display.tool("xdotool", "windowsize", self.engine.window, "800", "600")
         wait_until(lambda: self.window_size() == (800, 600), 10, what="800x600")
-        self.engine.wait_frames(5)
-        shot = self.engine.capture()
+        shot = self.engine.settled_capture(matches_golden("resized-800x600.png"))
         image = pixels(shot)
         self.assertEqual(image[:2], (800, 600))
         self.assert_sky_cleared(image)

@@ -3,7 +3,7 @@ switch (Alt+Enter) there and back."""
 import time
 import unittest
 
-from harness import BUILD, CLEAR_COLOUR, Display, Engine, compare_with_golden, pixel, pixels, wait_until
+from harness import BUILD, CLEAR_COLOUR, Display, Engine, compare_with_golden, matches_golden, pixel, pixels, wait_until
 
 
 class WindowOptionsTest(unittest.TestCase):
@@ -30,16 +30,14 @@ class WindowOptionsTest(unittest.TestCase):
 
         self.display.tool("xdotool", "key", "--window", engine.window, "alt+Return")
         wait_until(lambda: self.size(engine) == (1024, 768), 10, what="fullscreen over the 1024x768 screen")
-        engine.wait_frames(3)
-        shot = pixels(engine.capture())
         # Drawn at the new size: the sky in its top-left corner is the clear colour.
+        shot = pixels(engine.settled_capture(lambda image: pixel(image, 0, 0) == CLEAR_COLOUR))
         self.assertEqual((shot[0], shot[1]), (1024, 768))
         self.assertEqual(pixel(shot, 0, 0), CLEAR_COLOUR)
 
         self.display.tool("xdotool", "key", "--window", engine.window, "alt+Return")
         wait_until(lambda: self.size(engine) == (800, 600), 10, what="back to the window")
-        engine.wait_frames(3)
-        compare_with_golden(self, engine.capture(), "resized-800x600.png")
+        compare_with_golden(self, engine.settled_capture(matches_golden("resized-800x600.png")), "resized-800x600.png")
         engine.close()
         self.assertEqual(engine.wait_exit(15), 0)
 
