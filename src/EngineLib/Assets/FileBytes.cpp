@@ -1,5 +1,6 @@
 #include "Assets/FileBytes.h"
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 
@@ -9,7 +10,17 @@ bool ReadFileBytes(const std::string& path, size_t maxBytes, std::vector<uint8_t
 {
     bytes.clear();
     // u8path: the same UTF-8 name opens the same file on Windows, where narrow names are ANSI.
-    const std::filesystem::path file = std::filesystem::u8path(path);
+    // There it throws for a name that is not UTF-8 (a path a game took from an ANSI call).
+    std::filesystem::path file;
+    try
+    {
+        file = std::filesystem::u8path(path);
+    }
+    catch (const std::exception&)
+    {
+        reason = "the file name is not UTF-8";
+        return false;
+    }
     std::error_code code;
     if (std::filesystem::is_directory(file, code))
     {

@@ -6,7 +6,6 @@
 #include "Core/Entity.h"
 #include "Core/Log.h"
 #include "Core/Transform.h"
-#include "DirectXFiles/d3dUtil.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/SystemsManager.h"
 #include "MeshRendering/BuiltInMeshes.h"
@@ -24,11 +23,6 @@ constexpr char ShaderReloaded[] = "[SHADER] lit.hlsl reloaded.\n";
 constexpr char ShaderNotReloaded[] = "[SHADER] lit.hlsl not reloaded; still drawing with the last good shader:\n";
 constexpr char ShaderNotBuilt[] = "[SHADER] lit.hlsl does not compile; meshes are not drawn until it does:\n";
 constexpr char ShaderFileMissing[] = "lit.hlsl cannot be found in the working directory.\n";
-
-std::wstring Wide(const std::string& path)
-{
-    return d3dUtil::ToWideString(path);
-}
 
 // The engine's own built-in meshes come first in every table: type order.
 int BuiltInIndex(GeometryType type)
@@ -90,7 +84,7 @@ MeshId MeshRenderer::LoadModel(const std::string& path)
     mesh.path = path;
     StartChecks();
     // Stamped before reading, so a save made meanwhile is still picked up.
-    mesh.file.Start(Platform::GetFileStamp(Wide(path).c_str()));
+    mesh.file.Start(Platform::GetFileStamp(path));
     MeshData data;
     std::string error;
     if (Assets::LoadMesh(path, data, error))
@@ -127,7 +121,7 @@ uint32_t MeshRenderer::TextureFromFile(const std::string& path)
     Texture& texture = m_Textures.back();
     texture.path = path;
     StartChecks();
-    texture.file.Start(Platform::GetFileStamp(Wide(path).c_str()));
+    texture.file.Start(Platform::GetFileStamp(path));
     std::string error;
     if (Assets::LoadImageFile(path, texture.image, error))
         texture.uploadPending = true;
@@ -297,7 +291,7 @@ void MeshRenderer::WatchFiles()
     {
         if (m_Meshes[i].path.empty())
             continue;
-        const Platform::FileStamp stamp = Platform::GetFileStamp(Wide(m_Meshes[i].path).c_str());
+        const Platform::FileStamp stamp = Platform::GetFileStamp(m_Meshes[i].path);
         // By index: a reload may add textures, never meshes, but keep no reference across it anyway.
         m_Meshes[i].file.Check(stamp, [this, i](bool exists) { return ReloadModel(m_Meshes[i], exists); });
     }
@@ -305,7 +299,7 @@ void MeshRenderer::WatchFiles()
     {
         if (m_Textures[i].path.empty())
             continue;
-        const Platform::FileStamp stamp = Platform::GetFileStamp(Wide(m_Textures[i].path).c_str());
+        const Platform::FileStamp stamp = Platform::GetFileStamp(m_Textures[i].path);
         m_Textures[i].file.Check(stamp, [this, i](bool exists) { return ReloadTexture(m_Textures[i], exists); });
     }
 }
@@ -337,11 +331,11 @@ FileWatch::Outcome MeshRenderer::ReloadShader(bool exists)
 
 FileWatch::Outcome MeshRenderer::ReloadModel(Mesh& mesh, bool exists)
 {
-    const std::wstring path = Wide(mesh.path);
+    const std::string& path = mesh.path;
     std::string error = mesh.path + ": the file is gone";
     if (exists)
     {
-        if (!Platform::IsFileReadable(path.c_str()))
+        if (!Platform::IsFileReadable(path))
             return FileWatch::Outcome::Unreadable;
         MeshData data;
         if (Assets::LoadMesh(mesh.path, data, error))
@@ -350,7 +344,7 @@ FileWatch::Outcome MeshRenderer::ReloadModel(Mesh& mesh, bool exists)
             ENGINE_LOG_OUT(LogLevel::Info, "[ASSET] " + mesh.path + " reloaded.\n");
             return FileWatch::Outcome::Handled;
         }
-        if (!Platform::IsFileReadable(path.c_str()))
+        if (!Platform::IsFileReadable(path))
             return FileWatch::Outcome::Unreadable;
     }
     Report("[ASSET] " + error + " (kept the last good one)\n");
@@ -359,11 +353,11 @@ FileWatch::Outcome MeshRenderer::ReloadModel(Mesh& mesh, bool exists)
 
 FileWatch::Outcome MeshRenderer::ReloadTexture(Texture& texture, bool exists)
 {
-    const std::wstring path = Wide(texture.path);
+    const std::string& path = texture.path;
     std::string error = texture.path + ": the file is gone";
     if (exists)
     {
-        if (!Platform::IsFileReadable(path.c_str()))
+        if (!Platform::IsFileReadable(path))
             return FileWatch::Outcome::Unreadable;
         ImageData image;
         if (Assets::LoadImageFile(texture.path, image, error))
@@ -373,7 +367,7 @@ FileWatch::Outcome MeshRenderer::ReloadTexture(Texture& texture, bool exists)
             ENGINE_LOG_OUT(LogLevel::Info, "[ASSET] " + texture.path + " reloaded.\n");
             return FileWatch::Outcome::Handled;
         }
-        if (!Platform::IsFileReadable(path.c_str()))
+        if (!Platform::IsFileReadable(path))
             return FileWatch::Outcome::Unreadable;
     }
     Report("[ASSET] " + error + " (kept the last good one)\n");

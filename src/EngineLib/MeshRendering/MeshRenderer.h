@@ -44,7 +44,7 @@ public:
     // The box, the square pyramid or the triangular pyramid of the demo, with a normal per face.
     MeshId BuiltInMesh(GeometryType type);
     // A glTF 2.0 model (.gltf with its .bin, or .glb), each part with its own material and base-colour
-    // texture. The same path gives the same mesh.
+    // texture. The same path gives the same mesh. Paths are UTF-8, as texture paths are.
     MeshId LoadModel(const std::string& path);
     MaterialId CreateMaterial(const MaterialDesc& desc);
     void SetMaterialColor(MaterialId material, const glm::vec4& baseColor);

@@ -173,8 +173,11 @@ struct FileStamp
 // For watching a file for changes (live shader editing). Allocates nothing; `exists` is false when
 // the file cannot be found.
 FileStamp GetFileStamp(const wchar_t* path);
+// The same for a file named by a UTF-8 path, as asset files are (converted at each call).
+FileStamp GetFileStamp(const std::string& path);
 // Opens the file for reading as the shader compiler does, letting others read but not write, and
 // reads it through without keeping anything. False when it cannot be opened or read: another
 // program holds it (an editor writing it, a virus scanner), a region is locked, or it is gone.
 bool IsFileReadable(const wchar_t* path);
+bool IsFileReadable(const std::string& path);
 } // namespace Platform

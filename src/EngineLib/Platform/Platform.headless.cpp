@@ -329,9 +329,19 @@ FileStamp GetFileStamp(const wchar_t*)
     return Get().file;
 }
 
+FileStamp GetFileStamp(const std::string&)
+{
+    return GetFileStamp(L"");
+}
+
 bool IsFileReadable(const wchar_t*)
 {
     const size_t read = Get().fileReadsMade++;
     return read >= Get().fileReads.size() || Get().fileReads[read];
+}
+
+bool IsFileReadable(const std::string&)
+{
+    return IsFileReadable(L"");
 }
 } // namespace Platform

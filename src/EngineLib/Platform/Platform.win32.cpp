@@ -531,4 +531,14 @@ bool IsFileReadable(const wchar_t* path)
     ::CloseHandle(file);
     return readable;
 }
+
+FileStamp GetFileStamp(const std::string& path)
+{
+    return GetFileStamp(Widen(path).c_str());
+}
+
+bool IsFileReadable(const std::string& path)
+{
+    return IsFileReadable(Widen(path).c_str());
+}
 } // namespace Platform
