@@ -10,6 +10,7 @@
 #include "Platform/HeadlessPlatform.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
@@ -89,8 +90,22 @@ void BM_BareWorldMatrixLoop(benchmark::State& state)
 }
 BENCHMARK(BM_BareWorldMatrixLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// Committing N queued additions in one update, then N queued removals in the next.
-void BM_CommitAddThenRemove(benchmark::State& state)
+// Reads a buffer larger than the last-level cache, so what a set-up wrote is no longer cached.
+void EvictCaches()
+{
+    constexpr size_t bytes = size_t{128} << 20;
+    constexpr size_t perLine = 64 / sizeof(uint64_t);
+    static std::vector<uint64_t> buffer(bytes / sizeof(uint64_t), 1);
+    uint64_t sum = 0;
+    for (size_t i = 0; i < buffer.size(); i += perLine)
+        sum += buffer[i];
+    benchmark::DoNotOptimize(sum);
+}
+
+// Committing N queued additions in one update, then N queued removals in the next. With the caches
+// evicted before each commit, both sizes start from memory: the ratio between them then shows the
+// engine's own growth, without the small size's set-up still being in the cache.
+void CommitAddThenRemove(benchmark::State& state, bool evictCaches)
 {
     const int count = static_cast<int>(state.range(0));
     World world(0);
@@ -116,17 +131,32 @@ void BM_CommitAddThenRemove(benchmark::State& state)
             game->AddEntity(batch[static_cast<size_t>(i)]);
             systems->AddComponent<HealthComponent>(batch[static_cast<size_t>(i)]);
         }
+        if (evictCaches)
+            EvictCaches();
         state.ResumeTiming();
         game->Update();
         state.PauseTiming();
         for (Entity* e : batch)
             game->DestroyEntity(e);
+        if (evictCaches)
+            EvictCaches();
         state.ResumeTiming();
         game->Update();
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
+
+void BM_CommitAddThenRemove(benchmark::State& state)
+{
+    CommitAddThenRemove(state, false);
+}
 BENCHMARK(BM_CommitAddThenRemove)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_CommitAddThenRemoveFromMemory(benchmark::State& state)
+{
+    CommitAddThenRemove(state, true);
+}
+BENCHMARK(BM_CommitAddThenRemoveFromMemory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A world of N entities, each with health and a sphere collider, committed.
 struct ComponentWorld : World
