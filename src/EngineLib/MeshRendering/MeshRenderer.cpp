@@ -331,11 +331,10 @@ FileWatch::Outcome MeshRenderer::ReloadShader(bool exists)
 
 FileWatch::Outcome MeshRenderer::ReloadModel(Mesh& mesh, bool exists)
 {
-    const std::string& path = mesh.path;
     std::string error = mesh.path + ": the file is gone";
     if (exists)
     {
-        if (!Platform::IsFileReadable(path))
+        if (!Platform::IsFileReadable(mesh.path))
             return FileWatch::Outcome::Unreadable;
         MeshData data;
         if (Assets::LoadMesh(mesh.path, data, error))
@@ -344,7 +343,7 @@ FileWatch::Outcome MeshRenderer::ReloadModel(Mesh& mesh, bool exists)
             ENGINE_LOG_OUT(LogLevel::Info, "[ASSET] " + mesh.path + " reloaded.\n");
             return FileWatch::Outcome::Handled;
         }
-        if (!Platform::IsFileReadable(path))
+        if (!Platform::IsFileReadable(mesh.path))
             return FileWatch::Outcome::Unreadable;
     }
     Report("[ASSET] " + error + " (kept the last good one)\n");
@@ -353,11 +352,10 @@ FileWatch::Outcome MeshRenderer::ReloadModel(Mesh& mesh, bool exists)
 
 FileWatch::Outcome MeshRenderer::ReloadTexture(Texture& texture, bool exists)
 {
-    const std::string& path = texture.path;
     std::string error = texture.path + ": the file is gone";
     if (exists)
     {
-        if (!Platform::IsFileReadable(path))
+        if (!Platform::IsFileReadable(texture.path))
             return FileWatch::Outcome::Unreadable;
         ImageData image;
         if (Assets::LoadImageFile(texture.path, image, error))
@@ -367,7 +365,7 @@ FileWatch::Outcome MeshRenderer::ReloadTexture(Texture& texture, bool exists)
             ENGINE_LOG_OUT(LogLevel::Info, "[ASSET] " + texture.path + " reloaded.\n");
             return FileWatch::Outcome::Handled;
         }
-        if (!Platform::IsFileReadable(path))
+        if (!Platform::IsFileReadable(texture.path))
             return FileWatch::Outcome::Unreadable;
     }
     Report("[ASSET] " + error + " (kept the last good one)\n");
