@@ -38,12 +38,24 @@ class KeyTapsTest(unittest.TestCase):
                 display.tool("xdotool", "windowfocus", "--sync", game.window)
                 time.sleep(1.5)
                 hidden = corner(pixels(game.capture()))
+
+                def overlay_shown():
+                    return differing_pixels(corner(pixels(game.capture())), hidden, tolerance=2) > 200
+
                 shown = []
-                for _ in range(TAPS):
+                for tap in range(TAPS):
                     # One press and release about 6 ms apart: well inside one frame.
                     display.tool("xdotool", "key", "F1")
                     time.sleep(1.0)
-                    shown.append(differing_pixels(corner(pixels(game.capture())), hidden, tolerance=2) > 200)
+                    # A frame can take longer than that to reach the screen under load: the state
+                    # this tap should leave is waited for, so only a tap lost or taken twice fails.
+                    expected = tap % 2 == 0
+                    deadline = time.monotonic() + 5.0
+                    state = overlay_shown()
+                    while state != expected and time.monotonic() < deadline:
+                        time.sleep(0.2)
+                        state = overlay_shown()
+                    shown.append(state)
                 self.assertEqual(game.wait_exit(120), 0)
                 out = game.stdout()
             self.assertEqual(shown, [True, False] * (TAPS // 2), "the overlay after each F1 tap")
