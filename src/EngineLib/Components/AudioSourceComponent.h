@@ -7,10 +7,10 @@
 
 // A sound played from an entity. A 3D source is attenuated with its distance to the listener (the
 // active camera) and panned by its direction; a 2D source plays as it is wherever the entity is.
+// Like every engine component beyond the health, camera and collider ones, it takes no type
+// flag: the pools find it by its type, and the flags past those stay the game's.
 struct AudioSourceComponent : Component
 {
-    static constexpr uint32_t typeFlag = 32;
-
     std::string clip; // path of a WAV or Ogg Vorbis file
     float volume = 1.0f;
     float pitch = 1.0f;
@@ -23,6 +23,4 @@ struct AudioSourceComponent : Component
 
     // The sound playing now, if any (AudioSystem).
     SoundHandle sound;
-
-    uint32_t GetType() const override { return typeFlag; }
 };

@@ -1,8 +1,6 @@
 #include "Core/Entity.h"
 
 #include "Core/Script.h"
-#include "Managers/DirectXWindowManager.h"
-#include "Managers/SystemsManager.h"
 #include "World/EntityRegistry.h"
 #include "World/EntityStorage.h"
 #include "World/TransformStorage.h"
@@ -11,6 +9,10 @@
 
 int32_t Entity::nextEntityId = 0;
 int32_t Entity::s_ChildCount = 0;
+Entity::WorldHooks Entity::s_Hooks;
+
+// The passes over every entity read one cache line each.
+static_assert(sizeof(void*) != 8 || sizeof(Entity) == 64, "an entity is 64 bytes");
 
 void* Entity::operator new(size_t size)
 {
@@ -30,14 +32,16 @@ Entity::Entity() : id(nextEntityId++), transform(TransformStorage::Acquire()), m
 
 Entity::~Entity()
 {
-    if (script != nullptr)
-        script->OnDestroy();
-    if (!m_IsHandedOver)
+    if (m_Placement == Placement::Made && s_Hooks.deletedUnplaced != nullptr)
     {
-        // Deleted by its maker, never in the world: what the engine made for it goes too.
-        if (componentMask != 0)
-            SystemsManager::OnUnplacedEntityDeleted(this);
-        DirectXWindowManager::OnUnplacedEntityDeleted(this);
+        // Deleted by its maker, never in the world: the world's removal path takes what the
+        // engine made for it (script ended, components, key callbacks, render items).
+        s_Hooks.deletedUnplaced(*this);
+    }
+    else if (m_Ending == Ending::None && script != nullptr)
+    {
+        m_Ending = Ending::ScriptEnded;
+        script->OnDestroy();
     }
     // Whatever order a batch deletes them in, no link is left pointing at this entity.
     if (m_Links != nullptr)

@@ -36,17 +36,27 @@ struct Entity
 
     // Creates a script of type TScript(this, args...) that the entity owns: it is deleted with the
     // entity, after its OnDestroy. Scripts made with a plain `new TScript(entity)` stay the game's.
+    // Over a script already attached, the old one ends as it would with its entity (OnDestroy, its
+    // key callbacks dropped; an owned one is deleted at the next frame boundary, so it may call
+    // this from its own Update), and the new one starts at the next frame boundary once the entity
+    // is in the world.
     template <typename TScript, typename... Args>
     TScript* AttachScript(Args&&... args)
     {
+        EntityScript* previous = script;
+        std::unique_ptr<EntityScript> previousOwned = m_Links != nullptr ? std::move(m_Links->ownedScript) : nullptr;
         auto owned = std::make_unique<TScript>(this, std::forward<Args>(args)...);
         TScript* attached = owned.get();
         GetOrMakeLinks().ownedScript = std::move(owned);
+        if (previous != nullptr && s_Hooks.scriptReplaced != nullptr)
+            s_Hooks.scriptReplaced(*this, previous, std::move(previousOwned));
         return attached;
     }
 
-    // True once GameManager::AddEntity gave the entity its slot.
-    bool IsHandedOver() const { return m_IsHandedOver; }
+    // True once GameManager::AddEntity took the entity.
+    bool IsHandedOver() const { return m_Placement != Placement::Made; }
+    // True from the frame boundary that committed it to the game manager's array until it goes.
+    bool IsInWorld() const { return m_Placement == Placement::InArray; }
     // What to keep across frames instead of the pointer (GameManager::Resolve).
     EntityHandle GetHandle() const { return m_Handle; }
     // True from GameManager::DestroyEntity until the entity goes, at the next frame boundary.
@@ -59,14 +69,41 @@ struct Entity
         return m_Links != nullptr ? m_Links->children : none;
     }
 
+    // What the world does for an entity beyond its own fields, set by the game manager at start-up
+    // (this folder sits below the managers): the removal path of an entity deleted without ever
+    // being added, and the end of a script that AttachScript replaced.
+    struct WorldHooks
+    {
+        void (*deletedUnplaced)(Entity& entity) = nullptr;
+        void (*scriptReplaced)(Entity& entity, EntityScript* previous, std::unique_ptr<EntityScript> owned) = nullptr;
+    };
+    static void SetWorldHooks(const WorldHooks& hooks) { s_Hooks = hooks; }
+
 private:
     friend class GameManager;
     friend class SystemsManager;
 
     // Entities that have a parent, all told: with none, the world pass is the plain one.
     static int32_t s_ChildCount;
+    static WorldHooks s_Hooks;
 
-    bool m_IsHandedOver = false;
+    // Where the entity is: made, queued by AddEntity, or in the game manager's array.
+    enum class Placement : uint8_t
+    {
+        Made,
+        Queued,
+        InArray
+    };
+    // How far its removal went: its script ended (OnDestroy delivered), then its components gone.
+    enum class Ending : uint8_t
+    {
+        None,
+        ScriptEnded,
+        ComponentsGone
+    };
+
+    Placement m_Placement = Placement::Made;
+    Ending m_Ending = Ending::None;
     bool m_IsBeingDestroyed = false;
     // Raised when the owned transform becomes dirty, lowered by the world pass (DirtyFlag).
     bool m_TransformMarked = false;

@@ -40,6 +40,8 @@ std::string FrameSummaryLine(const FrameStats& stats)
 }
 } // namespace
 
+GameManager* GameManager::s_Live = nullptr;
+
 GameManager* GameManager::GetInstance()
 {
     static GameManager instance;
@@ -48,6 +50,16 @@ GameManager* GameManager::GetInstance()
 
 GameManager::GameManager()
 {
+    s_Live = this;
+    Entity::WorldHooks hooks;
+    hooks.deletedUnplaced = [](Entity& entity)
+    {
+        if (s_Live != nullptr)
+            s_Live->RemoveUnplaced(entity);
+    };
+    hooks.scriptReplaced = [](Entity& entity, EntityScript* previous, std::unique_ptr<EntityScript> owned)
+    { ScriptsSystem::GetInstance()->Replace(entity, *previous, std::move(owned)); };
+    Entity::SetWorldHooks(hooks);
     Uninit();
 }
 
@@ -55,6 +67,8 @@ GameManager::~GameManager()
 {
     Uninit();
     ENGINE_DESTRUCTION_CHECK(m_IsInitialized, "~GameManager");
+    Entity::SetWorldHooks(Entity::WorldHooks{});
+    s_Live = nullptr;
 }
 
 bool GameManager::Init()
@@ -192,37 +206,26 @@ void GameManager::Update()
             m_ResizeNeeded = false;
         }
         m_Entities[lastEntityIndex] = entity;
+        // The slot is given here, not by AddEntity: removals since may have moved the array's end.
+        entity->index = lastEntityIndex;
+        entity->m_Placement = Entity::Placement::InArray;
+        m_SystemsManager->OnEntityPlaced(entity);
         m_SystemsManager->NotifyEntityAdded(entity);
     }
     m_Committing.clear();
 
-    DirectXWindowManager* windowManager = DirectXWindowManager::GetInstance();
     // In rounds: an OnDestroy may destroy more entities, and they go in this frame too.
     while (!m_EntitiesToRemove.empty())
     {
         m_Committing.swap(m_EntitiesToRemove);
-        // Items point into their entities' transforms: all go before any entity is deleted.
-        windowManager->RemoveRenderItems(m_Committing);
-        for (Entity* entity : m_Committing)
-            RemoveEntity(entity);
+        RemoveEntities(m_Committing);
         m_Committing.clear();
     }
-    // Entities queued meanwhile (by a Start or an OnDestroy above) were given slots past an array
-    // that has shrunk since: they take the next free ones, their component lists with them.
-    for (size_t k = 0; k < m_EntitiesToAdd.size(); ++k)
-    {
-        Entity* queued = m_EntitiesToAdd[k];
-        const int32_t slot = lastEntityIndex + 1 + static_cast<int32_t>(k);
-        if (queued->index != slot)
-        {
-            m_SystemsManager->SwapComponents(queued->index, slot);
-            queued->index = slot;
-        }
-    }
+    ScriptsSystem::GetInstance()->CommitReplacements();
 
     m_InputsManager->Update();
     m_SystemsManager->Update();
-    windowManager->Update();
+    DirectXWindowManager::GetInstance()->Update();
     m_IsUpdating = false;
 }
 
@@ -233,7 +236,14 @@ void GameManager::Draw()
 
 void GameManager::AddEntity(Entity* entity)
 {
-    // Entities being committed right now (one queued from a script's Start) count as queued.
+    if (entity->IsHandedOver())
+    {
+        ENGINE_LOG_ERR(LogLevel::Warning, "AddEntity(): entity " + std::to_string(entity->id) +
+                                              " was added already; ignored.\n");
+        return;
+    }
+    // The slot the next commit would give it now; the commit gives the one free then. Entities
+    // being committed right now (one queued from a script's Start) count as queued.
     entity->index = lastEntityIndex + 1 + m_Uncommitted;
     ++m_Uncommitted;
     // Growth is requested one slot before the array is full. The test looks at the slot this
@@ -255,15 +265,14 @@ void GameManager::AddEntity(Entity* entity)
         m_PendingArraySize = static_cast<int32_t>(newArraySize);
         m_ResizeNeeded = true;
     }
-    entity->m_IsHandedOver = true;
-    m_SystemsManager->OnEntityPlaced(entity);
+    entity->m_Placement = Entity::Placement::Queued;
     m_EntitiesToAdd.push_back(entity);
 }
 
 void GameManager::DestroyEntity(Entity* entity)
 {
     // Checked before the pointer is read: it may name an entity deleted since.
-    if (!EntityRegistry::Contains(entity) || !entity->m_IsHandedOver || entity->m_IsBeingDestroyed)
+    if (!EntityRegistry::Contains(entity) || !entity->IsHandedOver() || entity->m_IsBeingDestroyed)
         return;
     entity->m_IsBeingDestroyed = true;
     m_EntitiesToRemove.push_back(entity);
@@ -338,20 +347,62 @@ bool GameManager::IsAlive(EntityHandle handle) const
     return entity != nullptr && !entity->m_IsBeingDestroyed;
 }
 
-void GameManager::RemoveEntity(Entity* entity)
+// The one removal path, whoever asked: DestroyEntity, a scene change, Shutdown. In this order:
+// every script's OnDestroy while its entity, its parent and its components are whole (parents
+// before their children); the children given to a doomed entity since join it; then, entity by
+// entity, its components (each system told), the key callbacks its script registered, and its
+// slot. What a callback adds meanwhile is kept (a new entity, queued) or refused with one line (a
+// component on an entity whose components went).
+void GameManager::RemoveEntities(std::vector<Entity*>& doomed)
+{
+    for (size_t k = 0; k < doomed.size(); ++k)
+    {
+        Entity* entity = doomed[k];
+        EndScriptOf(*entity);
+        for (Entity* child : entity->GetChildren())
+        {
+            if (!child->m_IsBeingDestroyed)
+            {
+                child->m_IsBeingDestroyed = true;
+                doomed.push_back(child);
+            }
+        }
+    }
+    // Items point into their entities' transforms: all go before any entity is deleted.
+    DirectXWindowManager::GetInstance()->RemoveRenderItems(doomed);
+    for (Entity* entity : doomed)
+    {
+        StripEntity(*entity);
+        FreeSlot(entity);
+    }
+}
+
+void GameManager::EndScriptOf(Entity& entity)
+{
+    if (entity.m_Ending != Entity::Ending::None)
+        return;
+    entity.m_Ending = Entity::Ending::ScriptEnded;
+    if (entity.script != nullptr)
+    {
+        InputsManager::OwnerScope owner(entity.script);
+        entity.script->OnDestroy();
+    }
+}
+
+void GameManager::StripEntity(Entity& entity)
+{
+    m_SystemsManager->DestroyComponents(&entity);
+    entity.m_Ending = Entity::Ending::ComponentsGone;
+    if (entity.script != nullptr)
+        m_InputsManager->RemoveEventsOwnedBy(entity.script);
+}
+
+void GameManager::FreeSlot(Entity* entity)
 {
     const int32_t i = entity->index;
-    const bool live = i >= 0 && i <= lastEntityIndex && m_Entities[i] == entity;
-    // Only a key into the callbacks' owners once the entity is deleted.
-    const void* script = entity->script;
-    // Children given to it since its destruction was asked go with it, in the next round.
-    for (Entity* child : entity->GetChildren())
-        DestroyEntity(child);
-    m_SystemsManager->DestroyComponents(entity);
-    if (!live)
+    if (!entity->IsInWorld())
     {
-        // Still queued for addition (made and destroyed before a commit): it never started. The
-        // queue's remaining entities take consecutive slots again after the removals.
+        // Still queued for addition (made and destroyed before a commit): it never started.
         const auto queued = std::find(m_EntitiesToAdd.begin(), m_EntitiesToAdd.end(), entity);
         if (queued != m_EntitiesToAdd.end())
         {
@@ -359,11 +410,9 @@ void GameManager::RemoveEntity(Entity* entity)
             --m_Uncommitted;
         }
         delete entity;
-        m_InputsManager->RemoveEventsOwnedBy(script);
         return;
     }
     delete entity;
-    m_InputsManager->RemoveEventsOwnedBy(script);
     if (i != lastEntityIndex)
     {
         m_Entities[i] = m_Entities[lastEntityIndex];
@@ -372,6 +421,17 @@ void GameManager::RemoveEntity(Entity* entity)
     }
     m_Entities[lastEntityIndex] = nullptr;
     --lastEntityIndex;
+}
+
+void GameManager::RemoveUnplaced(Entity& entity)
+{
+    // The same steps as a removal, for an entity its maker deletes without ever adding it.
+    EndScriptOf(entity);
+    if (m_SystemsManager != nullptr && m_InputsManager != nullptr)
+        StripEntity(entity);
+    else
+        SystemsManager::OnUnplacedEntityDeleted(&entity);
+    DirectXWindowManager::OnUnplacedEntityDeleted(&entity);
 }
 
 void GameManager::ApplyPendingSceneChange()
@@ -408,44 +468,27 @@ void GameManager::UnloadScene()
 
 void GameManager::DestroyAllEntities()
 {
-    // Every entity queued for removal is live or queued for addition too: each goes once.
-    std::vector<Entity*> doomed;
-    doomed.reserve(static_cast<size_t>(lastEntityIndex + 1) + m_EntitiesToAdd.size());
-    for (int32_t i = 0; i <= lastEntityIndex && m_Entities != nullptr; ++i)
-    {
-        doomed.push_back(m_Entities[i]);
-        m_Entities[i] = nullptr;
-    }
-    lastEntityIndex = -1;
-    m_EntitiesToRemove.clear();
-    SystemsManager* systems = SystemsManager::GetInstance();
     // An OnDestroy may queue entities of its own (debris): they belong to the world that goes, so
     // they go too, round after round.
+    std::vector<Entity*> doomed;
     while (true)
     {
-        // Queued additions already own a component-list slot (their future index).
+        doomed.clear();
+        for (int32_t i = 0; i <= lastEntityIndex && m_Entities != nullptr; ++i)
+            doomed.push_back(m_Entities[i]);
         doomed.insert(doomed.end(), m_EntitiesToAdd.begin(), m_EntitiesToAdd.end());
         m_EntitiesToAdd.clear();
         m_Uncommitted = 0;
+        // Every entity queued for removal is among them: each goes once.
+        m_EntitiesToRemove.clear();
         if (doomed.empty())
             break;
-        // A destruction asked from an OnDestroy below finds them going already.
+        // A destruction asked from an OnDestroy finds them going already.
         for (Entity* entity : doomed)
             entity->m_IsBeingDestroyed = true;
-        // Items point into their entities' transforms; every slot is emptied before any OnDestroy
-        // runs, so that an entity queued there takes a free slot.
-        DirectXWindowManager::GetInstance()->RemoveRenderItems(doomed);
-        if (systems->GetComponentsArray() != nullptr)
-        {
-            for (Entity* entity : doomed)
-                systems->DestroyComponents(entity);
-        }
-        for (Entity* entity : doomed)
-            delete entity;
-        doomed.clear();
-        // Whatever OnDestroy queued for removal is gone already.
-        m_EntitiesToRemove.clear();
+        RemoveEntities(doomed);
     }
+    m_EntitiesToRemove.clear();
 }
 
 void GameManager::Shutdown()

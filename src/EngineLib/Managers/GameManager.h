@@ -39,6 +39,8 @@ public:
     void Update();
     void Draw();
 
+    // Queues the entity for the next frame boundary, where it takes its slot; adding it again is
+    // refused with one line.
     void AddEntity(Entity* entity);
     // Destruction is deferred to the start of the next update (the next frame boundary), where the
     // entity goes with its components, render items, script and the key callbacks that script
@@ -94,10 +96,19 @@ private:
     // OnDestroy. Between updates only.
     void UnloadScene();
     void DestroyAllEntities();
-    // Deletes one entity whose destruction was asked: a live one leaves the dense array (the last
-    // one takes its slot), a queued one leaves the queue.
-    void RemoveEntity(Entity* entity);
+    // The removal path of the entities whose destruction was asked (their children join them).
+    void RemoveEntities(std::vector<Entity*>& doomed);
+    // Its steps: the script's OnDestroy (once); the components and the script's key callbacks;
+    // the slot: a live entity leaves the dense array (the last one takes its slot), a queued one
+    // leaves the queue, and it is deleted.
+    void EndScriptOf(Entity& entity);
+    void StripEntity(Entity& entity);
+    void FreeSlot(Entity* entity);
+    // An entity deleted by its maker without ever being added goes the same way.
+    void RemoveUnplaced(Entity& entity);
     void ApplyPendingSceneChange();
+
+    static GameManager* s_Live;
 
     bool m_IsInitialized = false;
     bool m_ResizeNeeded = false;

@@ -74,16 +74,16 @@ void InputsManager::PollKey(int keyCode)
         {
             record.state = KeyState::Pressed;
             if (record.hasPressedEvent)
-                InvokeEvent(record.pressedEvent, key);
+                InvokeOwned(record.pressedEvent, key, KeyState::Pressed);
         }
         if (record.hasHeldEvent)
-            InvokeEvent(record.heldEvent, key);
+            InvokeOwned(record.heldEvent, key, KeyState::Held);
     }
     else if (record.state == KeyState::Pressed || record.state == KeyState::Held)
     {
         record.state = KeyState::Released;
         if (record.hasReleasedEvent)
-            InvokeEvent(record.releasedEvent, key);
+            InvokeOwned(record.releasedEvent, key, KeyState::Released);
     }
     else
     {
@@ -100,7 +100,14 @@ void InputsManager::UpdateMouse(bool hadInput)
     if (!m_IsTrackingPointer)
         return;
     if (m_MousePosition.x != previousMousePos.x || m_MousePosition.y != previousMousePos.y)
-        InvokeEvent(m_KeyEvents[static_cast<size_t>(Key::MouseMove)].heldEvent, Key::MouseMove);
+        InvokeOwned(m_KeyEvents[static_cast<size_t>(Key::MouseMove)].heldEvent, Key::MouseMove, KeyState::Held);
+}
+
+void InputsManager::InvokeOwned(const std::function<void(Key)>& event, Key key, KeyState slot)
+{
+    // What the callback registers belongs to whoever registered the callback, so it goes with them.
+    OwnerScope owner(m_Owners[static_cast<uint8_t>(key)][static_cast<size_t>(slot) - 1]);
+    InvokeEvent(event, key);
 }
 
 void InputsManager::InvokeEvent(const std::function<void(Key)>& event, Key key)

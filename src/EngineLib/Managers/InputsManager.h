@@ -82,6 +82,8 @@ private:
     // The main window is active and not minimised (true without a window).
     static bool WindowHasInput();
     static void InvokeEvent(const std::function<void(Key)>& event, Key key);
+    // Calls the callback with its registrant as the registration owner.
+    void InvokeOwned(const std::function<void(Key)>& event, Key key, KeyState slot);
     // The callback slot a registration on (key, state) targets; null for an invalid state.
     std::function<void(Key)>* SelectSlot(KeyEventStructure& record, Key key, KeyState state, bool*& hasFlag);
 

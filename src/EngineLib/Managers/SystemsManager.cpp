@@ -53,6 +53,10 @@ void SystemsManager::ForgetSystem(ECSystem* system)
     }
     std::vector<ECSystem*>& sequence = s_Instance->m_Sequence;
     sequence.erase(std::remove(sequence.begin(), sequence.end(), system), sequence.end());
+    std::vector<GameSystem>& games = s_Instance->m_GameSystems;
+    games.erase(std::remove_if(games.begin(), games.end(),
+                               [system](const GameSystem& g) { return g.system == system && g.owned == nullptr; }),
+                games.end());
 }
 
 void SystemsManager::RebuildSequence()
@@ -65,21 +69,26 @@ void SystemsManager::RebuildSequence()
         if (system == nullptr)
             continue;
         while (game < m_GameSystems.size() && m_GameSystems[game].order < system->GetOrder())
-            m_Sequence.push_back(m_GameSystems[game++].system.get());
+            m_Sequence.push_back(m_GameSystems[game++].system);
         m_Sequence.push_back(system);
     }
     while (game < m_GameSystems.size())
-        m_Sequence.push_back(m_GameSystems[game++].system.get());
+        m_Sequence.push_back(m_GameSystems[game++].system);
+}
+
+void SystemsManager::InsertGameSystem(GameSystem entry)
+{
+    const auto after = std::upper_bound(m_GameSystems.begin(), m_GameSystems.end(), entry.order,
+                                        [](int o, const GameSystem& g) { return o < g.order; });
+    m_GameSystems.insert(after, std::move(entry));
+    RebuildSequence();
 }
 
 void SystemsManager::AddGameSystem(std::unique_ptr<ECSystem> system, int order)
 {
     ECSystem* added = system.get();
     added->Init();
-    const auto after = std::upper_bound(m_GameSystems.begin(), m_GameSystems.end(), order,
-                                        [](int o, const GameSystem& g) { return o < g.order; });
-    m_GameSystems.insert(after, GameSystem{std::move(system), order});
-    RebuildSequence();
+    InsertGameSystem(GameSystem{added, order, std::move(system)});
     // Added while the world runs: it starts at once, and meets the entities already there.
     if (m_Started)
     {
@@ -98,7 +107,14 @@ bool SystemsManager::Init()
     AddSystem<HealthSystem>();
     AddSystem<CollisionsSystem>();
     AddSystem<CameraSystem>();
-    AddSystem<AudioSystem>();
+    // Audio sources take no flag: the audio system is told of components as the game's systems
+    // are, and runs after collisions.
+    AudioSystem* audio = AudioSystem::GetInstance();
+    audio->Init();
+    const bool listed = std::any_of(m_GameSystems.begin(), m_GameSystems.end(),
+                                    [audio](const GameSystem& g) { return g.system == audio; });
+    if (!listed)
+        InsertGameSystem(GameSystem{audio, audio->GetOrder(), nullptr});
     RebuildSequence();
 
     m_GameManager = GameManager::GetInstance();
@@ -170,7 +186,7 @@ void SystemsManager::SetByFlag(uint32_t flag, uint32_t entitySlot, Component* co
 
 ComponentList*& SystemsManager::ListSlot(Entity* entity)
 {
-    if (entity->IsHandedOver())
+    if (entity->IsInWorld())
         return m_ComponentsArray[entity->index];
     const uint32_t slot = entity->GetHandle().index;
     if (slot >= m_UnplacedLists.size())
@@ -190,7 +206,7 @@ ComponentList* SystemsManager::TakeUnplacedList(const Entity* entity)
 
 ComponentList* SystemsManager::FindList(const Entity* entity) const
 {
-    if (entity->IsHandedOver())
+    if (entity->IsInWorld())
         return m_ComponentsArray[entity->index];
     const uint32_t slot = entity->GetHandle().index;
     return slot < m_UnplacedLists.size() ? m_UnplacedLists[slot] : nullptr;
@@ -266,8 +282,9 @@ void SystemsManager::DeleteList(Entity* entity, ComponentList* list)
     const uint32_t slot = entity->GetHandle().index;
     for (Component* component : *list)
     {
+        const uint32_t flag = KeptFlag(*component, slot);
         NotifyComponentRemoved(entity, component);
-        if (const uint32_t flag = component->GetType())
+        if (flag != 0)
             SetByFlag(flag, slot, nullptr);
     }
     // The pools own the components.
@@ -283,8 +300,10 @@ void SystemsManager::NotifyComponentAdded(Entity* entity, uint32_t flag)
 {
     if (flag != 0)
     {
-        if (ECSystem* system = m_Systems.at(MiscUtils::GetBitIndex(flag)))
-            system->OnComponentAdded(entity);
+        // A game's flag past the table has no system.
+        const uint32_t bit = FlagBit(flag);
+        if (bit < m_Systems.size() && m_Systems[bit] != nullptr)
+            m_Systems[bit]->OnComponentAdded(entity);
         return;
     }
     for (GameSystem& game : m_GameSystems)
@@ -293,15 +312,22 @@ void SystemsManager::NotifyComponentAdded(Entity* entity, uint32_t flag)
 
 void SystemsManager::NotifyComponentRemoved(Entity* entity, Component* component)
 {
-    const uint32_t flag = component->GetType();
+    const uint32_t flag = KeptFlag(*component, entity->GetHandle().index);
     if (flag != 0)
     {
-        if (ECSystem* system = m_Systems.at(MiscUtils::GetBitIndex(flag)))
-            system->OnComponentRemoved(entity, component);
+        const uint32_t bit = FlagBit(flag);
+        if (bit < m_Systems.size() && m_Systems[bit] != nullptr)
+            m_Systems[bit]->OnComponentRemoved(entity, component);
         return;
     }
     for (GameSystem& game : m_GameSystems)
         game.system->OnComponentRemoved(entity, component);
+}
+
+void SystemsManager::RefuseComponentOnRemovedEntity(const Entity& entity)
+{
+    ENGINE_LOG_ERR(LogLevel::Warning, "AddComponent(): entity " + std::to_string(entity.id) +
+                                          " is being removed and its components are gone; refused.\n");
 }
 
 void SystemsManager::DeleteListObject(ComponentList* list)
@@ -332,14 +358,15 @@ ComponentList*& SystemsManager::EnsureList(Entity* entity)
 
 void SystemsManager::RemoveFromEntity(Entity* entity, Component* component)
 {
+    const uint32_t slot = entity->GetHandle().index;
+    const uint32_t flag = KeptFlag(*component, slot);
     NotifyComponentRemoved(entity, component);
-    entity->componentMask &= ~component->GetType();
+    entity->componentMask &= ~flag;
     ComponentList*& list = ListSlot(entity);
     const auto node = std::find(list->begin(), list->end(), component);
     if (node != list->end())
         m_SpareNodes.splice(m_SpareNodes.begin(), *list, node);
-    const uint32_t slot = entity->GetHandle().index;
-    if (const uint32_t flag = component->GetType())
+    if (flag != 0)
         SetByFlag(flag, slot, nullptr);
     for (const std::unique_ptr<ComponentPoolBase>& pool : m_Pools)
     {
@@ -358,10 +385,8 @@ void SystemsManager::RemoveFromEntity(Entity* entity, Component* component)
 
 void SystemsManager::OnUnplacedEntityDeleted(Entity* entity)
 {
-    if (s_Instance == nullptr)
-        return;
-    if (ComponentList* list = s_Instance->TakeUnplacedList(entity))
-        s_Instance->DeleteList(entity, list);
+    if (s_Instance != nullptr)
+        s_Instance->DestroyComponents(entity);
 }
 
 void SystemsManager::SwapComponents(int32_t a, int32_t b)
@@ -431,7 +456,9 @@ void SystemsManager::Shutdown()
     }
     // Out of the sequence before they go (their destructors tell ForgetSystem).
     m_Sequence.clear();
+    std::vector<GameSystem> games = std::move(m_GameSystems);
     m_GameSystems.clear();
+    games.clear();
     m_Started = false;
     // Lists of entities that were never handed over and are still alive: their components go.
     for (uint32_t slot = 0; slot < m_UnplacedLists.size(); ++slot)

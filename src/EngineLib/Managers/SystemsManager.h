@@ -1,7 +1,12 @@
 #pragma once
 
+#include "Components/CameraComponent.h"
+#include "Components/CollisionComponents.h"
 #include "Components/Component.h"
+#include "Components/HealthComponent.h"
+#include "Core/Console.h"
 #include "Core/Entity.h"
+#include "Core/Log.h"
 #include "Core/MiscUtils.h"
 #include "Core/Report.h"
 #include "Managers/GameManager.h"
@@ -13,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -29,6 +35,33 @@ template <typename T>
 struct HasTypeFlag<T, std::void_t<decltype(T::typeFlag)>> : std::true_type
 {
 };
+
+// The flag a component type is kept under: its typeFlag when that is one bit and its own. The
+// engine's flags (1 for scripts, and those of health, cameras and colliders) belong to the
+// engine's types; a game type declaring one of them, or a flag of several bits, gets no flag (one
+// line at its first AddComponent) and is found by its type, as a game type without a flag is.
+template <typename T>
+constexpr uint32_t TypeFlagOf()
+{
+    if constexpr (!HasTypeFlag<T>::value)
+    {
+        return 0;
+    }
+    else
+    {
+        constexpr uint32_t flag = T::typeFlag;
+        if constexpr (flag == 0 || (flag & (flag - 1)) != 0 || flag == 1)
+            return 0;
+        else if constexpr (flag == HealthComponent::typeFlag)
+            return std::is_base_of_v<HealthComponent, T> ? flag : 0;
+        else if constexpr (flag == CameraComponent::typeFlag)
+            return std::is_base_of_v<CameraComponent, T> ? flag : 0;
+        else if constexpr (flag == CollisionComponent::typeFlag)
+            return std::is_base_of_v<CollisionComponent, T> ? flag : 0;
+        else
+            return flag;
+    }
+}
 
 // The bit of a one-bit type flag.
 constexpr uint32_t FlagBit(uint32_t flag)
@@ -89,7 +122,7 @@ public:
     template <typename T>
     bool HasComponent(Entity* entity) const
     {
-        if constexpr (HasTypeFlag<T>::value)
+        if constexpr (TypeFlagOf<T>() != 0)
             return (entity->componentMask & T::typeFlag) != 0;
         else
             return GetComponent<T>(entity) != nullptr;
@@ -150,6 +183,14 @@ private:
     void RemoveFromEntity(Entity* entity, Component* component);
     // Tells the systems a component goes: the engine's one by its flag, a game's to every game system.
     void NotifyComponentRemoved(Entity* entity, Component* component);
+    // The flag a component is kept under: its GetType only if it was registered under it.
+    uint32_t KeptFlag(const Component& component, uint32_t entitySlot) const
+    {
+        const uint32_t flag = component.GetType();
+        return flag != 0 && (flag & (flag - 1)) == 0 && FindByFlag(flag, entitySlot) == &component ? flag : 0;
+    }
+    // One line: the entity's removal already took its components.
+    static void RefuseComponentOnRemovedEntity(const Entity& entity);
     void NotifyComponentAdded(Entity* entity, uint32_t flag);
     ComponentList*& EnsureList(Entity* entity);
     // Destroys an entity's list object; its nodes join the spare ones.
@@ -189,11 +230,15 @@ private:
 
     bool m_IsInitialized = false;
     std::array<ECSystem*, SystemSlots> m_Systems{};
+    // The game's systems, and the engine's systems beyond the flag table (audio): they are told
+    // of every component without a flag.
     struct GameSystem
     {
-        std::unique_ptr<ECSystem> system;
+        ECSystem* system;
         int order;
+        std::unique_ptr<ECSystem> owned; // null for the engine's
     };
+    void InsertGameSystem(GameSystem entry);
     std::vector<GameSystem> m_GameSystems;
     std::vector<ECSystem*> m_Sequence;
     bool m_Started = false;
@@ -228,9 +273,15 @@ void SystemsManager::AddSystem()
 template <typename T>
 T* SystemsManager::AddComponent(Entity* entity)
 {
-    if constexpr (HasTypeFlag<T>::value)
+    if (entity->m_Ending == Entity::Ending::ComponentsGone)
     {
-        if (Component* existing = GetComponentByFlag(entity, T::typeFlag))
+        RefuseComponentOnRemovedEntity(*entity);
+        return nullptr;
+    }
+    constexpr uint32_t flag = TypeFlagOf<T>();
+    if constexpr (flag != 0)
+    {
+        if (Component* existing = GetComponentByFlag(entity, flag))
         {
             // One component per flag: a collider of another shape cannot be handed out as this one.
             ENGINE_ASSERT(T::IsOwnType(*existing), "AddComponent",
@@ -238,18 +289,27 @@ T* SystemsManager::AddComponent(Entity* entity)
             return static_cast<T*>(existing);
         }
     }
-    else if (T* existing = GetComponent<T>(entity))
+    else
     {
-        return existing;
+        if constexpr (HasTypeFlag<T>::value)
+        {
+            static bool said = false;
+            if (!said)
+            {
+                said = true;
+                ENGINE_LOG_ERR(LogLevel::Warning,
+                               "AddComponent(): type flag " + std::to_string(T::typeFlag) +
+                                   " is not a one-bit flag of the game's own (the engine's are 1, 4, 8 and "
+                                   "16); the component is found by its type only.\n");
+            }
+        }
+        if (T* existing = GetComponent<T>(entity))
+            return existing;
     }
     T* component = PoolOf<T>().Add(entity->GetHandle().index, entity);
     Append(*EnsureList(entity), component);
-    uint32_t flag = 0;
-    if constexpr (HasTypeFlag<T>::value)
-    {
-        flag = T::typeFlag;
+    if constexpr (flag != 0)
         SetByFlag(flag, entity->GetHandle().index, component);
-    }
     entity->componentMask |= flag;
     NotifyComponentAdded(entity, flag);
     return component;
@@ -327,7 +387,7 @@ T* SystemsManager::GetComponent(Entity* entity) const
 template <typename T>
 T* SystemsManager::FindComponent(uint32_t entitySlot) const
 {
-    if constexpr (HasTypeFlag<T>::value)
+    if constexpr (TypeFlagOf<T>() != 0)
     {
         // By its flag, so a type several concrete ones share a flag with (CollisionComponent) is
         // found whatever the shape; a shape checks it is its own.

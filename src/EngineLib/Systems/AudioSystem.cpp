@@ -49,7 +49,7 @@ bool AudioSystem::Init()
     ECSystem::Init();
     if (m_IsInitialized)
         return false;
-    m_ComponentType = AudioSourceComponent::typeFlag;
+    m_ComponentType = 0;
     m_Order = 5;
     const LaunchOptions& options = ApplicationManager::GetInstance()->GetLaunchOptions();
     AudioEngine::GetInstance()->Start(options.volume ? float(*options.volume) / 100.0f : 1.0f);

@@ -7,6 +7,8 @@
 #include "Managers/InputsManager.h"
 #include "Scenes/Scene.h"
 
+#include <algorithm>
+
 ScriptsSystem* ScriptsSystem::GetInstance()
 {
     static ScriptsSystem instance;
@@ -39,6 +41,8 @@ bool ScriptsSystem::Init()
 void ScriptsSystem::Uninit()
 {
     m_SceneScript = nullptr;
+    m_StartPending.clear();
+    m_Retired.clear();
     m_IsInitialized = false;
 }
 
@@ -65,6 +69,41 @@ void ScriptsSystem::OnEntityAdded(Entity* entity)
     }
 }
 
+void ScriptsSystem::OnEntityRemoved(Entity* entity)
+{
+    m_StartPending.erase(std::remove(m_StartPending.begin(), m_StartPending.end(), entity), m_StartPending.end());
+}
+
+void ScriptsSystem::EndScript(EntityScript& script)
+{
+    {
+        InputsManager::OwnerScope owner(&script);
+        script.OnDestroy();
+    }
+    InputsManager::GetInstance()->RemoveEventsOwnedBy(&script);
+}
+
+void ScriptsSystem::Replace(Entity& entity, EntityScript& previous, std::unique_ptr<EntityScript> owned)
+{
+    EndScript(previous);
+    if (owned != nullptr)
+        m_Retired.push_back(std::move(owned));
+    if (entity.IsInWorld() && std::find(m_StartPending.begin(), m_StartPending.end(), &entity) == m_StartPending.end())
+        m_StartPending.push_back(&entity);
+}
+
+void ScriptsSystem::CommitReplacements()
+{
+    m_Retired.clear();
+    if (m_StartPending.empty())
+        return;
+    // A Start may replace a script again: that one waits for the next boundary.
+    std::vector<Entity*> starting;
+    starting.swap(m_StartPending);
+    for (Entity* entity : starting)
+        OnEntityAdded(entity);
+}
+
 void ScriptsSystem::Update()
 {
     if (m_SceneScript != nullptr)
@@ -75,7 +114,10 @@ void ScriptsSystem::Update()
     const int32_t last = GameManager::lastEntityIndex;
     for (int32_t i = 0; i <= last; ++i)
     {
-        if (EntityScript* script = m_Entities[i]->script)
+        EntityScript* script = m_Entities[i]->script;
+        if (script != nullptr &&
+            (m_StartPending.empty() ||
+             std::find(m_StartPending.begin(), m_StartPending.end(), m_Entities[i]) == m_StartPending.end()))
         {
             inputs->SetRegistrationOwner(script);
             script->Update();

@@ -23,6 +23,8 @@
 namespace
 {
 constexpr size_t SlotsPerChunk = 1024;
+// 256 KB of entities kept out of reuse.
+constexpr size_t Quarantine = 4096;
 using Slot = std::aligned_storage<sizeof(Entity), alignof(Entity)>::type;
 
 struct Chunk
@@ -37,9 +39,15 @@ struct Storage
     // Sorted by address, with their first addresses beside them for the lookup of a pointer.
     std::vector<std::unique_ptr<Chunk>> chunks;
     std::vector<uintptr_t> begins;
-    // Free slots, linked through their last bytes: a slot is linked as its entity goes, while its
-    // memory is still in the cache, and freeing many entities writes no list of its own.
+    // Slots never used yet, linked through their last bytes (a stack).
     void* firstFree = nullptr;
+    // Slots freed, oldest first, linked the same way: a slot is linked as its entity goes, while
+    // its memory (and the previous freed slot's) is still in the cache. One is reused only once
+    // Quarantine slots were freed after it, so a pointer kept to an entity that went is still
+    // recognised as gone long after, not only until the next `new Entity`.
+    void* oldestFreed = nullptr;
+    void* newestFreed = nullptr;
+    size_t freedCount = 0;
     // The chunk the last lookup found: entities made or destroyed together share one.
     size_t lastFound = 0;
 };
@@ -109,10 +117,21 @@ void* Allocate(size_t size)
     if (size != sizeof(Entity))
         return ::operator new(size);
     Storage& s = Get();
-    if (s.firstFree == nullptr)
-        AddChunk(s);
-    void* place = s.firstFree;
-    s.firstFree = Link(place);
+    void* place = nullptr;
+    if (s.freedCount > Quarantine)
+    {
+        place = s.oldestFreed;
+        s.oldestFreed = Link(place);
+        if (--s.freedCount == 0)
+            s.newestFreed = nullptr;
+    }
+    else
+    {
+        if (s.firstFree == nullptr)
+            AddChunk(s);
+        place = s.firstFree;
+        s.firstFree = Link(place);
+    }
     ENGINE_UNPOISON(place, sizeof(Slot));
     return place;
 }
@@ -126,7 +145,15 @@ void Free(void* place, size_t size)
         ::operator delete(place);
         return;
     }
-    PushFree(Get(), place);
+    Storage& s = Get();
+    Link(place) = nullptr;
+    ENGINE_POISON(place, sizeof(Slot) - sizeof(void*));
+    if (s.newestFreed != nullptr)
+        Link(s.newestFreed) = place;
+    else
+        s.oldestFreed = place;
+    s.newestFreed = place;
+    ++s.freedCount;
 }
 
 bool SetRegistered(const void* entity, bool registered)

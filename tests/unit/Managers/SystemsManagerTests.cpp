@@ -22,14 +22,17 @@ TEST_F(SystemsManagerTest, TableHoldsSystemsAtTheirFlagPositions)
     EXPECT_EQ(systems->GetSystem(2), HealthSystem::GetInstance());
     EXPECT_EQ(systems->GetSystem(3), CameraSystem::GetInstance());
     EXPECT_EQ(systems->GetSystem(4), CollisionsSystem::GetInstance());
-    EXPECT_EQ(systems->GetSystem(5), AudioSystem::GetInstance());
-    for (int position : {0, 2, 3, 4, 5})
+    // Position 5 stays free for a game's flag: audio sources take none, and the audio system runs
+    // after collisions from outside the table.
+    EXPECT_EQ(systems->GetSystem(5), nullptr);
+    for (int position : {0, 2, 3, 4})
         EXPECT_EQ(systems->GetSystem(position)->GetComponentType(), 1u << position);
 }
 
 TEST_F(SystemsManagerTest, ComponentsShareOneListAndAreUniquePerType)
 {
     Entity* e = Spawn();
+    game->Update();
     EXPECT_EQ(systems->GetComponentsArray()[0], nullptr);
     HealthComponent* health = systems->AddComponent<HealthComponent>(e);
     ComponentList* list = systems->GetComponentsArray()[0];
@@ -129,6 +132,7 @@ TEST_F(SystemsManagerTest, ColliderLookupsAreTypedByShape)
     SphereCollisionComponent* s = systems->AddComponent<SphereCollisionComponent>(sphere);
     AABBCollisionComponent* b = systems->AddComponent<AABBCollisionComponent>(box);
     OBBCollisionComponent* o = systems->AddComponent<OBBCollisionComponent>(oriented);
+    game->Update();
     struct Case
     {
         Entity* entity;

@@ -7,6 +7,7 @@
 #include "Managers/InputsManager.h"
 #include "Systems/CameraSystem.h"
 #include "common/GameFixture.h"
+#include "common/HookScript.h"
 #include "common/RecordingScripts.h"
 
 #include <algorithm>
@@ -16,44 +17,6 @@
 
 namespace
 {
-CallLog* g_Log = nullptr;
-
-void Record(const std::string& call)
-{
-    if (g_Log != nullptr)
-        g_Log->calls.push_back(call);
-}
-
-// A script whose every callback can run a piece of the test, and that logs its OnDestroy.
-struct HookScript : EntityScript
-{
-    HookScript(Entity* entity, std::string name) : EntityScript(entity), m_Name(std::move(name)) {}
-    void Start() override
-    {
-        if (onStart)
-            onStart(*this);
-    }
-    void Update() override
-    {
-        if (onUpdate)
-            onUpdate(*this);
-    }
-    void OnDestroy() override
-    {
-        Record(m_Name + ".OnDestroy");
-        if (onDestroy)
-            onDestroy(*this);
-    }
-    void OnCollision(CollisionResult) override
-    {
-        if (onCollision)
-            onCollision(*this);
-    }
-
-    std::string m_Name;
-    std::function<void(HookScript&)> onStart, onUpdate, onDestroy, onCollision;
-};
-
 class EntityLifetimeTest : public GameFixture
 {
 public:
@@ -63,7 +26,7 @@ protected:
     void SetUp() override
     {
         GameFixture::SetUp();
-        g_Log = &log;
+        HookScript::log = &log;
         RecordingSceneScript::log = &sceneLog;
         Start<EmptyScene, RecordingSceneScript>();
         // The demo's player: the first slot, which a stray destruction used to take.
@@ -72,7 +35,7 @@ protected:
     void TearDown() override
     {
         GameFixture::TearDown();
-        g_Log = nullptr;
+        HookScript::log = nullptr;
     }
 
 public:

@@ -37,9 +37,18 @@ TEST(EntityStorageTest, TellsLiveEntitiesWhereverTheyLive)
     Entity* gone = made[1500];
     delete gone;
     EXPECT_FALSE(EntityRegistry::Contains(gone));
-    // Its slot is the next one handed out: the new entity is one, under the same address.
+    // Its address is kept out of reuse until thousands of entities went after it, so a pointer
+    // kept to it is still told from the entities made since.
+    std::vector<Entity*> later;
+    for (int i = 0; i < 5000; ++i)
+    {
+        later.push_back(new Entity());
+        ASSERT_NE(later.back(), gone) << "reused after " << i << " new entities";
+    }
+    EXPECT_FALSE(EntityRegistry::Contains(gone));
+    for (Entity* e : later)
+        delete e;
     Entity* again = new Entity();
-    EXPECT_EQ(again, gone);
     EXPECT_TRUE(EntityRegistry::Contains(again));
     made[1500] = again;
 

@@ -79,9 +79,9 @@ TEST_F(GameSystemsTest, AGamesSystemsRunAmongTheEnginesByOrderAndHearOfEntities)
     log.calls.clear();
     game->DestroyEntity(a);
     Frames(1);
-    // Systems hear of it as its components go, then its script's OnDestroy runs.
-    const std::vector<std::string> second = {"early.Removed 0", "middle.Removed 0", "late.Removed 0",
-                                             "a.OnDestroy",     "early.Update",     "middle.Update",
+    // Its script's OnDestroy runs while it is whole, then systems hear of it as its components go.
+    const std::vector<std::string> second = {"a.OnDestroy",    "early.Removed 0", "middle.Removed 0",
+                                             "late.Removed 0", "early.Update",    "middle.Update",
                                              "late.Update"};
     EXPECT_EQ(log.calls, second);
 }
