@@ -39,7 +39,8 @@ struct Entity
     // Over a script already attached, the old one ends as it would with its entity (OnDestroy, its
     // key callbacks dropped; an owned one is deleted at the next frame boundary, so it may call
     // this from its own Update), and the new one starts at the next frame boundary once the entity
-    // is in the world.
+    // is in the world (attached to an entity in the world, it starts there too, not before its first
+    // Update). On an entity whose removal is underway, the new script gets no call.
     template <typename TScript, typename... Args>
     TScript* AttachScript(Args&&... args)
     {
@@ -48,8 +49,8 @@ struct Entity
         auto owned = std::make_unique<TScript>(this, std::forward<Args>(args)...);
         TScript* attached = owned.get();
         GetOrMakeLinks().ownedScript = std::move(owned);
-        if (previous != nullptr && s_Hooks.scriptReplaced != nullptr)
-            s_Hooks.scriptReplaced(*this, previous, std::move(previousOwned));
+        if (s_Hooks.scriptAttached != nullptr)
+            s_Hooks.scriptAttached(*this, previous, std::move(previousOwned));
         return attached;
     }
 
@@ -59,6 +60,8 @@ struct Entity
     bool IsInWorld() const { return m_Placement == Placement::InArray; }
     // What to keep across frames instead of the pointer (GameManager::Resolve).
     EntityHandle GetHandle() const { return m_Handle; }
+    // True once its removal began (its script's OnDestroy was called), until it is deleted.
+    bool IsRemovalUnderway() const { return m_Ending != Ending::None; }
     // True from GameManager::DestroyEntity until the entity goes, at the next frame boundary.
     bool IsBeingDestroyed() const { return m_IsBeingDestroyed; }
     // Set with GameManager::SetParent: a child is placed relative to its parent and goes with it.
@@ -71,11 +74,11 @@ struct Entity
 
     // What the world does for an entity beyond its own fields, set by the game manager at start-up
     // (this folder sits below the managers): the removal path of an entity deleted without ever
-    // being added, and the end of a script that AttachScript replaced.
+    // being added, and a script attached (the end of the one it replaced, its own start).
     struct WorldHooks
     {
         void (*deletedUnplaced)(Entity& entity) = nullptr;
-        void (*scriptReplaced)(Entity& entity, EntityScript* previous, std::unique_ptr<EntityScript> owned) = nullptr;
+        void (*scriptAttached)(Entity& entity, EntityScript* previous, std::unique_ptr<EntityScript> owned) = nullptr;
     };
     static void SetWorldHooks(const WorldHooks& hooks) { s_Hooks = hooks; }
 

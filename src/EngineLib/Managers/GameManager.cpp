@@ -57,8 +57,8 @@ GameManager::GameManager()
         if (s_Live != nullptr)
             s_Live->RemoveUnplaced(entity);
     };
-    hooks.scriptReplaced = [](Entity& entity, EntityScript* previous, std::unique_ptr<EntityScript> owned)
-    { ScriptsSystem::GetInstance()->Replace(entity, *previous, std::move(owned)); };
+    hooks.scriptAttached = [](Entity& entity, EntityScript* previous, std::unique_ptr<EntityScript> owned)
+    { ScriptsSystem::GetInstance()->Attached(entity, previous, std::move(owned)); };
     Entity::SetWorldHooks(hooks);
     Uninit();
 }

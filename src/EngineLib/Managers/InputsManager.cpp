@@ -6,6 +6,8 @@
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/WindowInformation.h"
 
+#include <algorithm>
+
 InputsManager* InputsManager::GetInstance()
 {
     static InputsManager instance;
@@ -107,7 +109,10 @@ void InputsManager::InvokeOwned(const std::function<void(Key)>& event, Key key, 
 {
     // What the callback registers belongs to whoever registered the callback, so it goes with them.
     OwnerScope owner(m_Owners[static_cast<uint8_t>(key)][static_cast<size_t>(slot) - 1]);
-    InvokeEvent(event, key);
+    // A copy runs: the callback may unregister or replace itself (its script ending, say), which
+    // destroys the stored one while it runs.
+    const std::function<void(Key)> running = event;
+    InvokeEvent(running, key);
 }
 
 void InputsManager::InvokeEvent(const std::function<void(Key)>& event, Key key)
@@ -149,6 +154,11 @@ void InputsManager::RegisterEventToKey(Key key, KeyState state, const std::funct
         ENGINE_LOG_ERR(LogLevel::Warning, "RegisterEventToKey: Event function is null!\n");
         return;
     }
+    if (m_RegistrationOwner != nullptr && IsEnded(m_RegistrationOwner))
+    {
+        ENGINE_LOG_ERR(LogLevel::Warning, "RegisterEventToKey(): the script registering it has ended; ignored.\n");
+        return;
+    }
     bool* hasFlag = nullptr;
     if (std::function<void(Key)>* slot = SelectSlot(GetKeyEventStructure(key), key, state, hasFlag))
     {
@@ -171,6 +181,18 @@ void InputsManager::RemoveEventsOwnedBy(const void* owner)
                 UnregisterEventFromKey(static_cast<Key>(code), static_cast<KeyState>(s + 1));
         }
     }
+}
+
+void InputsManager::EndOwner(const void* owner)
+{
+    RemoveEventsOwnedBy(owner);
+    if (owner != nullptr)
+        m_EndedOwners.push_back(owner);
+}
+
+bool InputsManager::IsEnded(const void* owner) const
+{
+    return std::find(m_EndedOwners.begin(), m_EndedOwners.end(), owner) != m_EndedOwners.end();
 }
 
 InputsManager::OwnerScope::OwnerScope(const void* owner)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 using Zelk::Key;
 using Zelk::KeyState;
@@ -56,6 +57,10 @@ public:
         return previous;
     }
     void RemoveEventsOwnedBy(const void* owner);
+    // An owner that ended while it may still run (a script replaced from its own callback): its
+    // callbacks go, and what it registers until ForgetEndedOwners is refused with one line.
+    void EndOwner(const void* owner);
+    void ForgetEndedOwners() { m_EndedOwners.clear(); }
     // Sets the owner for the scope of a script's call.
     class OwnerScope
     {
@@ -92,6 +97,8 @@ private:
     // Who registered each key's pressed, held and released callback (null: nobody in particular).
     std::array<std::array<const void*, 3>, KeyCount> m_Owners{};
     const void* m_RegistrationOwner = nullptr;
+    std::vector<const void*> m_EndedOwners;
+    bool IsEnded(const void* owner) const;
     Point m_MousePosition{};
     // Whether the window had the input at the last poll.
     bool m_HasInput = true;

@@ -268,8 +268,11 @@ void SystemsManager::DestroyComponents(Entity* entity)
     const uint32_t slot = entity->GetHandle().index;
     if (slot < m_InWorld.size())
         m_InWorld[slot] = 0;
-    // The systems told may add entities (moving the arrays): the slot is found again after.
+    // The systems told may add entities (moving the arrays): the slot is found again after. While
+    // they are told, the entity's components are neither added to nor removed one by one.
+    m_Stripping.push_back(entity);
     DeleteList(entity, FindList(entity));
+    m_Stripping.pop_back();
     ListSlot(entity) = nullptr;
     for (ECSystem* system : m_Sequence)
         system->OnEntityRemoved(entity);
@@ -360,7 +363,9 @@ void SystemsManager::RemoveFromEntity(Entity* entity, Component* component)
 {
     const uint32_t slot = entity->GetHandle().index;
     const uint32_t flag = KeptFlag(*component, slot);
+    m_Removing.push_back(component);
     NotifyComponentRemoved(entity, component);
+    m_Removing.pop_back();
     entity->componentMask &= ~flag;
     ComponentList*& list = ListSlot(entity);
     const auto node = std::find(list->begin(), list->end(), component);

@@ -15,6 +15,7 @@
 #include "World/EntityRegistry.h"
 #include "World/SlotChunks.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -131,6 +132,13 @@ public:
     {
         const ComponentList* list = FindList(entity);
         return entity->componentMask != 0 || (list != nullptr && !list->empty());
+    }
+    // How many components of this (concrete) type exist, on entities in the world or not yet.
+    template <typename T>
+    size_t ComponentCount() const
+    {
+        const ComponentPoolBase* pool = FindPool<T>();
+        return pool != nullptr ? pool->Size() : 0;
     }
     // Looks a component up by its type flag (any collider shape shares one flag).
     Component* GetComponentByFlag(Entity* entity, uint32_t flag) const;
@@ -260,6 +268,15 @@ private:
     std::array<std::vector<Component*>, 32> m_ByFlag;
     // By registry slot: whether the entity is in the world (committed, not yet removed).
     std::vector<uint8_t> m_InWorld;
+    // What is being taken away while the systems are told of it (they may call back): entities
+    // losing every component, and single components. A call back that would change them is
+    // refused (adding) or does nothing (removing).
+    std::vector<const Entity*> m_Stripping;
+    std::vector<const Component*> m_Removing;
+    bool IsStripping(const Entity* entity) const
+    {
+        return !m_Stripping.empty() && std::find(m_Stripping.begin(), m_Stripping.end(), entity) != m_Stripping.end();
+    }
 };
 
 template <typename TSystem>
@@ -273,7 +290,7 @@ void SystemsManager::AddSystem()
 template <typename T>
 T* SystemsManager::AddComponent(Entity* entity)
 {
-    if (entity->m_Ending == Entity::Ending::ComponentsGone)
+    if (entity->m_Ending == Entity::Ending::ComponentsGone || IsStripping(entity))
     {
         RefuseComponentOnRemovedEntity(*entity);
         return nullptr;
@@ -328,7 +345,8 @@ template <typename T>
 bool SystemsManager::RemoveComponent(Entity* entity)
 {
     T* component = GetComponent<T>(entity);
-    if (component == nullptr)
+    if (component == nullptr || IsStripping(entity) ||
+        std::find(m_Removing.begin(), m_Removing.end(), component) != m_Removing.end())
         return false;
     RemoveFromEntity(entity, component);
     return true;

@@ -8,6 +8,7 @@
 #include "Managers/GameManager.h"
 #include "Managers/InputsManager.h"
 #include "Managers/SystemsManager.h"
+#include "Systems/ScriptsSystem.h"
 #include "World/Hierarchy.h"
 #include "Systems/CollisionTests.inl"
 
@@ -174,6 +175,7 @@ void CollisionsSystem::Update()
     const int32_t last = GameManager::lastEntityIndex;
     if (last < 0 || m_ColliderCount < 2)
         return;
+    const ScriptsSystem* scripts = ScriptsSystem::GetInstance();
 
     // One lookup per entity instead of one per pair: the lookup walks the entity's component
     // list, which would otherwise cost more than most pair tests.
@@ -209,10 +211,10 @@ void CollisionsSystem::Update()
             if (colA->bodyType == CollisionBodyType::Dynamic)
                 Push(eA, cResult.normal * cResult.depth);
             // A's script runs before B moves.
-            if (eA->script != nullptr)
+            if (EntityScript* script = scripts->RunningScript(eA))
             {
-                InputsManager::OwnerScope owner(eA->script);
-                eA->script->OnCollision(cResult);
+                InputsManager::OwnerScope owner(script);
+                script->OnCollision(cResult);
             }
 
             CollisionResult cResultForB = cResult;
@@ -220,10 +222,10 @@ void CollisionsSystem::Update()
             cResultForB.other = eA;
             if (colB->bodyType == CollisionBodyType::Dynamic)
                 Push(eB, cResultForB.normal * cResultForB.depth);
-            if (eB->script != nullptr)
+            if (EntityScript* script = scripts->RunningScript(eB))
             {
-                InputsManager::OwnerScope owner(eB->script);
-                eB->script->OnCollision(cResultForB);
+                InputsManager::OwnerScope owner(script);
+                script->OnCollision(cResultForB);
             }
             // A script may have removed A's collider (RemoveComponent): the pass stops using it.
             colA = ColliderAt(i);

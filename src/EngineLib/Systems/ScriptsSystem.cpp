@@ -71,37 +71,63 @@ void ScriptsSystem::OnEntityAdded(Entity* entity)
 
 void ScriptsSystem::OnEntityRemoved(Entity* entity)
 {
-    m_StartPending.erase(std::remove(m_StartPending.begin(), m_StartPending.end(), entity), m_StartPending.end());
+    m_StartPending.erase(std::remove_if(m_StartPending.begin(), m_StartPending.end(),
+                                        [entity](const PendingStart& p) { return p.entity == entity; }),
+                         m_StartPending.end());
 }
 
-void ScriptsSystem::EndScript(EntityScript& script)
+bool ScriptsSystem::IsPending(const Entity* entity) const
 {
-    {
-        InputsManager::OwnerScope owner(&script);
-        script.OnDestroy();
-    }
-    InputsManager::GetInstance()->RemoveEventsOwnedBy(&script);
+    return std::any_of(m_StartPending.begin(), m_StartPending.end(),
+                       [entity](const PendingStart& p) { return p.entity == entity; });
 }
 
-void ScriptsSystem::Replace(Entity& entity, EntityScript& previous, std::unique_ptr<EntityScript> owned)
+void ScriptsSystem::Attached(Entity& entity, EntityScript* previous, std::unique_ptr<EntityScript> owned)
 {
-    EndScript(previous);
+    // Taken first: the old script's OnDestroy may attach yet another.
+    EntityScript* const attached = entity.script;
     if (owned != nullptr)
         m_Retired.push_back(std::move(owned));
-    if (entity.IsInWorld() && std::find(m_StartPending.begin(), m_StartPending.end(), &entity) == m_StartPending.end())
-        m_StartPending.push_back(&entity);
+    if (previous != nullptr)
+    {
+        // Its OnDestroy came already if its entity's removal began.
+        if (!entity.IsRemovalUnderway())
+        {
+            InputsManager::OwnerScope owner(previous);
+            previous->OnDestroy();
+        }
+        // It may still be running (the caller may be its own Update, key callback or OnDestroy).
+        InputsManager::GetInstance()->EndOwner(previous);
+    }
+    // A script attached to an entity that goes never starts.
+    if (entity.IsRemovalUnderway())
+        return;
+    if (entity.IsInWorld())
+        m_StartPending.push_back(PendingStart{&entity, attached});
 }
 
 void ScriptsSystem::CommitReplacements()
 {
     m_Retired.clear();
+    InputsManager::GetInstance()->ForgetEndedOwners();
     if (m_StartPending.empty())
         return;
     // A Start may replace a script again: that one waits for the next boundary.
-    std::vector<Entity*> starting;
+    std::vector<PendingStart> starting;
     starting.swap(m_StartPending);
-    for (Entity* entity : starting)
-        OnEntityAdded(entity);
+    for (const PendingStart& pending : starting)
+    {
+        // Replaced again since: only the entity's last script starts.
+        if (pending.entity->script == pending.script)
+            OnEntityAdded(pending.entity);
+    }
+}
+
+EntityScript* ScriptsSystem::RunningScript(const Entity* entity) const
+{
+    if (!m_StartPending.empty() && IsPending(entity))
+        return nullptr;
+    return entity->script;
 }
 
 void ScriptsSystem::Update()
@@ -114,10 +140,7 @@ void ScriptsSystem::Update()
     const int32_t last = GameManager::lastEntityIndex;
     for (int32_t i = 0; i <= last; ++i)
     {
-        EntityScript* script = m_Entities[i]->script;
-        if (script != nullptr &&
-            (m_StartPending.empty() ||
-             std::find(m_StartPending.begin(), m_StartPending.end(), m_Entities[i]) == m_StartPending.end()))
+        if (EntityScript* script = RunningScript(m_Entities[i]))
         {
             inputs->SetRegistrationOwner(script);
             script->Update();

@@ -25,15 +25,14 @@ public:
     void OnEntityRemoved(Entity* entity) override;
     void Update() override;
 
-    // Ends a script as its entity's removal would: OnDestroy, while the entity is whole, with the
-    // key callbacks it registers there its own; then every key callback it registered goes.
-    static void EndScript(EntityScript& script);
-    // A script replaced on its entity (Entity::AttachScript): the old one ends now, an owned one is
-    // deleted at the next frame boundary (it may be running), and the entity's new script starts
-    // then if the entity is in the world.
-    void Replace(Entity& entity, EntityScript& previous, std::unique_ptr<EntityScript> owned);
+    // A script attached to its entity (Entity::AttachScript): the one it replaced ends now, an owned
+    // one is deleted at the next frame boundary (it may be running), and the new one starts then if
+    // the entity is in the world.
+    void Attached(Entity& entity, EntityScript* previous, std::unique_ptr<EntityScript> owned);
     // The frame boundary's part: replaced scripts go, and new ones start.
     void CommitReplacements();
+    // The entity's script if it has started (one attached in play waits for the next boundary).
+    EntityScript* RunningScript(const Entity* entity) const;
 
     // A new scene replaced the old one while the loop runs: its script becomes the scene script
     // and starts (null: no scene script until then).
@@ -44,6 +43,12 @@ private:
     Script* m_SceneScript = nullptr;
     // Entities whose script was replaced while in the world: it starts at the next boundary and is
     // not updated before.
-    std::vector<Entity*> m_StartPending;
+    struct PendingStart
+    {
+        Entity* entity;
+        EntityScript* script; // started only if still the entity's
+    };
+    std::vector<PendingStart> m_StartPending;
+    bool IsPending(const Entity* entity) const;
     std::vector<std::unique_ptr<EntityScript>> m_Retired;
 };
