@@ -42,10 +42,12 @@ class LoggingTest(unittest.TestCase):
     def test_levels_filter_the_lines_and_a_bad_level_is_one_line(self):
         summary, out, err = run_frames(self.display, 60, args=["--log-level=warning"])
         self.assertEqual(summary.group(1), b"60")
-        # Nothing per frame: the start-up warning and the summary are all.
-        self.assertEqual(err, b"[WARNING] D3D12GetDebugInterface failed (-2005270483): running without the "
-                              b"Direct3D 12 debug layer.\n")
+        # Nothing per frame, and no warning at start (the missing debug layer is an info line).
+        self.assertEqual(err, b"")
         self.assertEqual(out, summary.group(0))
+        _, _, err = run_frames(self.display, 10, args=["--log-level=info"])
+        self.assertIn(b"D3D12GetDebugInterface failed (-2005270483): running without the Direct3D 12 debug layer.\n",
+                      err)
 
         _, out, err = run_frames(self.display, 10, env={"ENGINE_LOG_LEVEL": "loud"})
         self.assertTrue(err.startswith(b'Unknown log level "loud" in ENGINE_LOG_LEVEL (valid: debug, info, '

@@ -4,7 +4,7 @@ import unittest
 
 from harness import BUILD, Display, TerminalRun, wait_until
 
-START_UP = (b"[DEBUG] D\xc3\xa9but de MainScene::Init()", b"[WARNING] D3D12GetDebugInterface failed")
+START_UP = (b"[DEBUG] D\xc3\xa9but de MainScene::Init()", b"D3D12GetDebugInterface failed")
 
 
 class TerminalTest(unittest.TestCase):

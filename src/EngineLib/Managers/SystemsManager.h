@@ -149,8 +149,10 @@ public:
     // Calls fn(entity, components...) for every entity in the world that has a component of each
     // (concrete) type, in the order of the first type's components: the order they were added,
     // except that the last one takes the place of one removed. Entities added or destroyed by fn
-    // take effect at the next frame boundary, as anywhere else; fn must not add or remove
-    // components of the first type.
+    // take effect at the next frame boundary, as anywhere else. fn may remove the visited entity's
+    // components, its component of the first type too (the one that takes its place is visited
+    // next); a component of the first type it adds to another entity may be visited in this pass,
+    // and removing another entity's may skip one.
     template <typename... T, typename F>
     void ForEach(F&& fn);
 
@@ -376,15 +378,22 @@ void SystemsManager::ForEach(F&& fn)
             return;
     }
     // By the entities' registry slots, without reading the entities themselves.
-    for (size_t i = 0; i < pool->Size(); ++i)
+    for (size_t i = 0; i < pool->Size();)
     {
         const uint32_t slot = pool->SlotAt(i);
         // Entities still queued for addition are not in the world yet.
         if (slot >= m_InWorld.size() || m_InWorld[slot] == 0)
+        {
+            ++i;
             continue;
+        }
+        const Component* visited = pool->ComponentAt(i);
         const std::tuple<T*...> components = FindEach<T...>(pools, slot, std::index_sequence_for<T...>{});
         if (((std::get<T*>(components) != nullptr) && ...))
             fn(*pool->EntityAt(i), *std::get<T*>(components)...);
+        // fn removed the entity's own component of the first type: the last one took its place.
+        if (i < pool->Size() && pool->ComponentAt(i) == visited)
+            ++i;
     }
 }
 

@@ -125,9 +125,9 @@ void DeviceRecord::EnableDebugLayer()
         debugController->Release();
         return;
     }
-    ENGINE_LOG_ERR(LogLevel::Warning, "[WARNING] D3D12GetDebugInterface failed (" +
-                                          std::to_string(static_cast<int32_t>(result)) +
-                                          "): running without the Direct3D 12 debug layer.\n");
+    // A developer's tool: its absence is no warning for a player.
+    ENGINE_LOG_ERR(LogLevel::Info, "D3D12GetDebugInterface failed (" + std::to_string(static_cast<int32_t>(result)) +
+                                       "): running without the Direct3D 12 debug layer.\n");
 }
 
 void DeviceRecord::CreateFactoryAndDevice()

@@ -127,6 +127,18 @@ TEST_F(GameSystemsTest, ForEachVisitsTheEntitiesWithEveryTypeInTheFirstTypesOrde
     visited.clear();
     systems->ForEach<HealthComponent>([&](Entity& e, HealthComponent&) { visited.push_back(e.id); });
     EXPECT_EQ(visited, (std::vector<int32_t>{entities[4]->id, entities[1]->id, entities[3]->id}));
+
+    // Removing the visited entity's own component of the first type skips nobody: the last one,
+    // which takes its place, is visited next.
+    visited.clear();
+    systems->ForEach<HealthComponent>(
+        [&](Entity& e, HealthComponent&)
+        {
+            visited.push_back(e.id);
+            systems->RemoveComponent<HealthComponent>(&e);
+        });
+    EXPECT_EQ(visited.size(), 3u);
+    EXPECT_EQ(systems->ComponentCount<HealthComponent>(), 0u);
 }
 
 TEST_F(GameSystemsTest, RemoveComponentTellsItsSystemAndLeavesTheRest)
