@@ -89,6 +89,23 @@ void DirectXWindowEventsManager::ProcessRecordedMessage(uint32_t message, uintpt
     m_LiveWindowStateIgnored = ignored;
 }
 
+// Windows names a modifier by its generic code in key messages; its side is read from the scan
+// code (Shift) or the extended bit (Ctrl, Alt). A tap is kept under both, as GetAsyncKeyState
+// reports both while the key is down.
+static void NoteKeyMessage(uintptr_t wParam, intptr_t lParam)
+{
+    namespace WM = WindowMessage;
+    const uintptr_t key = wParam & 0xFF;
+    Platform::NoteKeyPressed(static_cast<int>(key));
+    const bool extended = (lParam & WM::KeyExtended) != 0;
+    if (key == WM::VkShift)
+        Platform::NoteKeyPressed(static_cast<int>(((lParam >> 16) & 0xFF) == WM::ScanRightShift ? WM::VkRShift : WM::VkLShift));
+    else if (key == WM::VkControl)
+        Platform::NoteKeyPressed(static_cast<int>(extended ? WM::VkRControl : WM::VkLControl));
+    else if (key == WM::VkMenu)
+        Platform::NoteKeyPressed(static_cast<int>(extended ? WM::VkRMenu : WM::VkLMenu));
+}
+
 intptr_t DirectXWindowEventsManager::ProcessWindowMessages(WindowHandle hwnd, uint32_t message,
                                                            uintptr_t wParam, intptr_t lParam)
 {
@@ -98,7 +115,7 @@ intptr_t DirectXWindowEventsManager::ProcessWindowMessages(WindowHandle hwnd, ui
         return 0;
     // A press is kept until the frame reads the keys, however short it was (Platform.h).
     if (message == WM::KeyDown || message == WM::SysKeyDown)
-        Platform::NoteKeyPressed(static_cast<int>(wParam & 0xFF));
+        NoteKeyMessage(wParam, lParam);
     // Alt+Enter switches between the window and borderless fullscreen (once per press).
     if (message == WM::SysKeyDown && wParam == WM::VkReturn && (lParam & WM::KeyAltDown) != 0)
     {
@@ -157,6 +174,13 @@ intptr_t DirectXWindowEventsManager::ProcessWindowMessages(WindowHandle hwnd, ui
     case WM::MButtonUp:
         Platform::ReleaseCapture();
         return 0;
+    case WM::XButtonDown:
+        Platform::NoteKeyPressed(static_cast<int>(((wParam >> 16) & 0xFFFF) == 1 ? WM::VkXButton1 : WM::VkXButton2));
+        Platform::SetCapture(m_WindowInformationPtr != nullptr ? m_WindowInformationPtr->hwnd : hwnd);
+        return 1; // the extra buttons' messages say they were handled with TRUE
+    case WM::XButtonUp:
+        Platform::ReleaseCapture();
+        return 1;
     case WM::EnterSizeMove:
     case WM::ExitSizeMove:
         return 0;

@@ -19,6 +19,8 @@ constexpr uint32_t RButtonDown = 0x0204;
 constexpr uint32_t RButtonUp = 0x0205;
 constexpr uint32_t MButtonDown = 0x0207;
 constexpr uint32_t MButtonUp = 0x0208;
+constexpr uint32_t XButtonDown = 0x020B;
+constexpr uint32_t XButtonUp = 0x020C;
 constexpr uint32_t EnterSizeMove = 0x0231;
 constexpr uint32_t ExitSizeMove = 0x0232;
 
@@ -34,4 +36,18 @@ constexpr uintptr_t VkLButton = 0x01;
 constexpr uintptr_t VkRButton = 0x02;
 constexpr uintptr_t VkMButton = 0x04;
 constexpr uintptr_t VkReturn = 0x0D;
+constexpr uintptr_t VkXButton1 = 0x05;
+constexpr uintptr_t VkXButton2 = 0x06;
+constexpr uintptr_t VkShift = 0x10;
+constexpr uintptr_t VkControl = 0x11;
+constexpr uintptr_t VkMenu = 0x12;
+constexpr uintptr_t VkLShift = 0xA0;
+constexpr uintptr_t VkRShift = 0xA1;
+constexpr uintptr_t VkLControl = 0xA2;
+constexpr uintptr_t VkRControl = 0xA3;
+constexpr uintptr_t VkLMenu = 0xA4;
+constexpr uintptr_t VkRMenu = 0xA5;
+// lParam of a key message: bits 16-23 the scan code, bit 24 set for the right-hand Ctrl and Alt.
+constexpr intptr_t KeyExtended = intptr_t{1} << 24;
+constexpr intptr_t ScanRightShift = 0x36;
 } // namespace WindowMessage

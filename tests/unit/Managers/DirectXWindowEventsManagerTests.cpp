@@ -9,10 +9,12 @@
 #include "Managers/WindowInformation.h"
 #include "Managers/WindowMessages.h"
 #include "Platform/HeadlessPlatform.h"
+#include "Platform/Platform.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -195,6 +197,52 @@ TEST_F(WindowEventsTest, SimpleMessages)
     EXPECT_EQ(Console::TakeErr(), "");
     Send(WM::Destroy);
     EXPECT_EQ(platform.quitPosted, 0);
+}
+
+// A press is kept until the frame reads the keys, under every code a game may read it by: the
+// generic modifier and its side, and the extra mouse buttons.
+TEST_F(WindowEventsTest, EveryPressIsKeptUnderTheCodesItIsReadBy)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t message;
+        uintptr_t wParam;
+        intptr_t lParam;
+        std::vector<int> keys;
+    };
+    constexpr intptr_t Extended = intptr_t{1} << 24;
+    const Case cases[] = {
+        {"left shift", WM::KeyDown, 0x10, intptr_t{0x2A} << 16, {0x10, 0xA0}},
+        {"right shift", WM::KeyDown, 0x10, intptr_t{0x36} << 16, {0x10, 0xA1}},
+        {"left control", WM::KeyDown, 0x11, intptr_t{0x1D} << 16, {0x11, 0xA2}},
+        {"right control", WM::KeyDown, 0x11, (intptr_t{0x1D} << 16) | Extended, {0x11, 0xA3}},
+        {"left alt", WM::SysKeyDown, 0x12, (intptr_t{0x38} << 16) | WM::KeyAltDown, {0x12, 0xA4}},
+        {"right alt", WM::SysKeyDown, 0x12, (intptr_t{0x38} << 16) | Extended | WM::KeyAltDown, {0x12, 0xA5}},
+        {"a letter", WM::KeyDown, 'Z', intptr_t{0x2C} << 16, {'Z'}},
+        {"first extra button", WM::XButtonDown, uintptr_t{1} << 16, 0, {0x05}},
+        {"second extra button", WM::XButtonDown, uintptr_t{2} << 16, 0, {0x06}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Platform::ForgetKeyPresses();
+        Send(c.message, c.wParam, c.lParam);
+        size_t pressed = 0;
+        for (int key = 0; key < 256; ++key)
+            pressed += Platform::WasKeyPressed(key) ? 1u : 0u;
+        EXPECT_EQ(pressed, c.keys.size());
+        for (int key : c.keys)
+            EXPECT_TRUE(Platform::WasKeyPressed(key)) << key;
+    }
+    Platform::ForgetKeyPresses();
+    Console::TakeErr(); // key messages go on to the default procedure, with their debug line
+    // The extra buttons capture the mouse as the others do, and say they were handled.
+    EXPECT_EQ(Send(WM::XButtonDown, uintptr_t{1} << 16), 1);
+    EXPECT_EQ(HeadlessPlatform::Get().captured, window->hwnd);
+    EXPECT_EQ(Send(WM::XButtonUp, uintptr_t{1} << 16), 1);
+    EXPECT_EQ(HeadlessPlatform::Get().captured, nullptr);
+    EXPECT_EQ(Console::TakeErr(), "");
 }
 
 TEST_F(WindowEventsTest, UnsupportedMessagesAreReportedAndPassedOn)
