@@ -1,8 +1,10 @@
 """Every C++, CMake and JSON block of the getting-started guide is quoted from a compiled source.
 
 A block is preceded by a line `<!-- from path/in/the/repository -->`; its lines must appear in that
-file as they stand, one after the other. A block without that line fails, so no example in the
-guide can drift from the code the tests build.
+file as they stand, one after the other. A line that is exactly `// ...` stands for lines left out:
+the parts it separates must each appear in the file as they stand, in the block's order, each after
+the one before (a block may so show a file's #include lines, then code further down). A block
+without the `from` line fails, so no example in the guide can drift from the code the tests build.
 
 Usage: check_guide.py [guide.md]
 """
@@ -13,6 +15,7 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[2]
 SOURCE_RE = re.compile(r"^<!-- from (\S+) -->$")
 CHECKED = {"cpp", "cmake", "json"}
+OMITTED = "// ..."
 
 
 def blocks(text):
@@ -36,13 +39,32 @@ def blocks(text):
         i = j + 1
 
 
-def contains(haystack, needle):
-    n = len(needle)
-    return any(haystack[i:i + n] == needle for i in range(len(haystack) - n + 1))
+def parts(body):
+    """The block's lines split at the `// ...` lines."""
+    result = [[]]
+    for line in body:
+        if line == OMITTED:
+            result.append([])
+        else:
+            result[-1].append(line)
+    return result
 
 
-def main():
-    guide = Path(sys.argv[1]) if len(sys.argv) > 1 else REPO / "docs" / "getting-started.md"
+def quoted(haystack, body):
+    """Whether each part of the block is in haystack as it stands, each after the one before."""
+    start = 0
+    for needle in parts(body):
+        n = len(needle)
+        # The earliest match leaves the most room for the parts after it.
+        found = next((i for i in range(start, len(haystack) - n + 1) if haystack[i:i + n] == needle), None)
+        if found is None:
+            return False
+        start = found + n
+    return True
+
+
+def check(guide, root):
+    """(problems, number of quoted blocks checked) for the guide, its sources read under root."""
     problems = []
     checked = 0
     for source, language, body, line in blocks(guide.read_text(encoding="utf-8")):
@@ -51,13 +73,19 @@ def main():
         if source is None:
             problems.append(f"{guide.name}:{line}: {language} block without a '<!-- from ... -->' line")
             continue
-        path = REPO / source
+        path = root / source
         if not path.is_file():
             problems.append(f"{guide.name}:{line}: {source} does not exist")
             continue
-        if not contains(path.read_text(encoding="utf-8").splitlines(), body):
+        if not quoted(path.read_text(encoding="utf-8").splitlines(), body):
             problems.append(f"{guide.name}:{line}: block is not in {source} as it stands")
         checked += 1
+    return problems, checked
+
+
+def main():
+    guide = Path(sys.argv[1]) if len(sys.argv) > 1 else REPO / "docs" / "getting-started.md"
+    problems, checked = check(guide, REPO)
     for problem in problems:
         print(problem)
     print(f"guide: {checked} quoted blocks checked, {len(problems)} problems")
