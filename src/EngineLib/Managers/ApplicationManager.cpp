@@ -1,6 +1,6 @@
 #include "Managers/ApplicationManager.h"
 
-#include "App/WindowPlacement.h"
+#include "Launch/WindowPlacement.h"
 #include "Core/Report.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/WindowInformation.h"

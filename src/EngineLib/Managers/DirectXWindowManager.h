@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/WindowSettings.h"
+#include "Launch/WindowSettings.h"
 #include "Assets/FileWatch.h"
 #include "Core/Log.h"
 #include "DXEncaps/GeometryType.h"

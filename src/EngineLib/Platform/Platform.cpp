@@ -1,6 +1,6 @@
 #include "Platform/Platform.h"
 
-#include "Session/InputSource.h"
+#include "Platform/InputSource.h"
 
 #include <bitset>
 

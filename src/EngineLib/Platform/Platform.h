@@ -35,7 +35,7 @@ class InputSource;
 namespace Platform
 {
 // The reads that drive the world (frame clock, keys, cursor, client position) and the cursor move
-// go through the installed input source (a recorder or a replayer, Session/InputSource.h), or to
+// go through the installed input source (a recorder or a replayer, Platform/InputSource.h), or to
 // the live platform when none is installed.
 int64_t QueryPerformanceCounter();
 int64_t QueryPerformanceFrequency();

@@ -7,7 +7,7 @@
 #include "Managers/WindowInformation.h"
 #include "Managers/WindowMessages.h"
 #include "Platform/Platform.h"
-#include "Session/InputSource.h"
+#include "Platform/InputSource.h"
 #include "Session/Recording.h"
 #include "Session/WorldDigest.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/LaunchOptions.h"
+#include "Launch/LaunchOptions.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "World/EntityHandle.h"
+#include "Core/EntityHandle.h"
 #include "World/SlotChunks.h"
 
 #include <cstddef>

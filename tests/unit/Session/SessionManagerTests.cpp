@@ -1,4 +1,4 @@
-#include "App/LaunchOptions.h"
+#include "Launch/LaunchOptions.h"
 #include "Core/Console.h"
 #include "Core/Entity.h"
 #include "Core/Log.h"

@@ -1,4 +1,4 @@
-#include "App/LaunchOptions.h"
+#include "Launch/LaunchOptions.h"
 #include "Audio/AudioEngine.h"
 #include "Audio/HeadlessAudio.h"
 #include "Components/AudioSourceComponent.h"

@@ -1,4 +1,4 @@
-#include "App/WindowPlacement.h"
+#include "Launch/WindowPlacement.h"
 
 #include "Platform/HeadlessPlatform.h"
 

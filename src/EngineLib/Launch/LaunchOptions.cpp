@@ -1,4 +1,4 @@
-#include "App/LaunchOptions.h"
+#include "Launch/LaunchOptions.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #include "common/HeadlessWindowFixture.h"
 
-#include "App/LaunchOptions.h"
-#include "App/WindowSettings.h"
+#include "Launch/LaunchOptions.h"
+#include "Launch/WindowSettings.h"
 #include "Core/Console.h"
 #include "Managers/ApplicationManager.h"
 #include "Managers/WindowInformation.h"
