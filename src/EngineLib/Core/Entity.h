@@ -2,7 +2,7 @@
 
 #include "Core/Script.h"
 #include "Core/Transform.h"
-#include "World/EntityHandle.h"
+#include "Core/EntityHandle.h"
 
 #include <cstddef>
 #include <cstdint>

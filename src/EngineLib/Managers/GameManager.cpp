@@ -130,6 +130,7 @@ void GameManager::Uninit()
     m_EntitiesToAdd.clear();
     m_EntitiesToRemove.clear();
     m_Uncommitted = 0;
+    m_NextQueuedSlot = 0;
     m_AppPaused = nullptr;
     m_ResizeNeeded = false;
     m_PendingArraySize = 0;
@@ -206,10 +207,13 @@ void GameManager::Update()
             m_ResizeNeeded = false;
         }
         m_Entities[lastEntityIndex] = entity;
-        // The slot is given here, not by AddEntity: removals since may have moved the array's end.
-        entity->index = lastEntityIndex;
+        if (entity->index != lastEntityIndex)
+        {
+            // Queued during a removal, above the slots that freed since: its list comes along.
+            m_SystemsManager->SwapComponents(entity->index, lastEntityIndex);
+            entity->index = lastEntityIndex;
+        }
         entity->m_Placement = Entity::Placement::InArray;
-        m_SystemsManager->OnEntityPlaced(entity);
         m_SystemsManager->NotifyEntityAdded(entity);
     }
     m_Committing.clear();
@@ -221,6 +225,20 @@ void GameManager::Update()
         RemoveEntities(m_Committing);
         m_Committing.clear();
     }
+    // Entities queued meanwhile (by a Start or an OnDestroy above) were given slots past an array
+    // that may have shrunk since: they take the next free ones, their component lists with them.
+    // Their provisional slots all differ and lie at or above these, so no move overwrites another.
+    for (size_t k = 0; k < m_EntitiesToAdd.size(); ++k)
+    {
+        Entity* queued = m_EntitiesToAdd[k];
+        const int32_t slot = lastEntityIndex + 1 + static_cast<int32_t>(k);
+        if (queued->index != slot)
+        {
+            m_SystemsManager->SwapComponents(queued->index, slot);
+            queued->index = slot;
+        }
+    }
+    m_NextQueuedSlot = lastEntityIndex + 1 + static_cast<int32_t>(m_EntitiesToAdd.size());
     ScriptsSystem::GetInstance()->CommitReplacements();
 
     m_InputsManager->Update();
@@ -242,9 +260,12 @@ void GameManager::AddEntity(Entity* entity)
                                               " was added already; ignored.\n");
         return;
     }
-    // The slot the next commit would give it now; the commit gives the one free then. Entities
-    // being committed right now (one queued from a script's Start) count as queued.
-    entity->index = lastEntityIndex + 1 + m_Uncommitted;
+    // The slot the next commit gives it, its component list's until then. Entities being committed
+    // right now (one queued from a script's Start) count as queued. During a removal the array's
+    // end moves down while entities are queued: a slot handed out is never handed out again before
+    // the queue is placed anew (after the removals), where each takes the next free one.
+    entity->index = std::max(lastEntityIndex + 1 + m_Uncommitted, m_NextQueuedSlot);
+    m_NextQueuedSlot = entity->index + 1;
     ++m_Uncommitted;
     // Growth is requested one slot before the array is full. The test looks at the slot this
     // entity will take, queued entities included, and doubles as often as needed: a frame may
@@ -266,6 +287,7 @@ void GameManager::AddEntity(Entity* entity)
         m_ResizeNeeded = true;
     }
     entity->m_Placement = Entity::Placement::Queued;
+    m_SystemsManager->OnEntityPlaced(entity);
     m_EntitiesToAdd.push_back(entity);
 }
 
@@ -358,6 +380,9 @@ void GameManager::RemoveEntities(std::vector<Entity*>& doomed)
     for (size_t k = 0; k < doomed.size(); ++k)
     {
         Entity* entity = doomed[k];
+        // Most entities have neither: this pass then only reads them.
+        if (entity->script == nullptr && entity->m_Links == nullptr)
+            continue;
         EndScriptOf(*entity);
         for (Entity* child : entity->GetChildren())
         {
@@ -405,10 +430,8 @@ void GameManager::FreeSlot(Entity* entity)
         // Still queued for addition (made and destroyed before a commit): it never started.
         const auto queued = std::find(m_EntitiesToAdd.begin(), m_EntitiesToAdd.end(), entity);
         if (queued != m_EntitiesToAdd.end())
-        {
             m_EntitiesToAdd.erase(queued);
-            --m_Uncommitted;
-        }
+        --m_Uncommitted;
         delete entity;
         return;
     }
@@ -478,7 +501,6 @@ void GameManager::DestroyAllEntities()
             doomed.push_back(m_Entities[i]);
         doomed.insert(doomed.end(), m_EntitiesToAdd.begin(), m_EntitiesToAdd.end());
         m_EntitiesToAdd.clear();
-        m_Uncommitted = 0;
         // Every entity queued for removal is among them: each goes once.
         m_EntitiesToRemove.clear();
         if (doomed.empty())
@@ -489,6 +511,7 @@ void GameManager::DestroyAllEntities()
         RemoveEntities(doomed);
     }
     m_EntitiesToRemove.clear();
+    m_NextQueuedSlot = 0;
 }
 
 void GameManager::Shutdown()

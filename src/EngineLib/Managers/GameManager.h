@@ -2,7 +2,7 @@
 
 #include "Core/Timer.h"
 #include "Overlay/FrameStats.h"
-#include "World/EntityHandle.h"
+#include "Core/EntityHandle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -126,6 +126,8 @@ private:
     std::function<void()> m_PendingSceneChange;
     // Entities handed over by AddEntity and not yet in the array (queued or being committed).
     int32_t m_Uncommitted = 0;
+    // The lowest provisional slot AddEntity may still hand out (see AddEntity).
+    int32_t m_NextQueuedSlot = 0;
     std::vector<Entity*> m_Committing; // the queue being committed, kept to reuse
     bool m_IsUpdating = false;
     FrameStats m_FrameStats;

@@ -186,7 +186,7 @@ void SystemsManager::SetByFlag(uint32_t flag, uint32_t entitySlot, Component* co
 
 ComponentList*& SystemsManager::ListSlot(Entity* entity)
 {
-    if (entity->IsInWorld())
+    if (entity->IsHandedOver())
         return m_ComponentsArray[entity->index];
     const uint32_t slot = entity->GetHandle().index;
     if (slot >= m_UnplacedLists.size())
@@ -206,7 +206,7 @@ ComponentList* SystemsManager::TakeUnplacedList(const Entity* entity)
 
 ComponentList* SystemsManager::FindList(const Entity* entity) const
 {
-    if (entity->IsInWorld())
+    if (entity->IsHandedOver())
         return m_ComponentsArray[entity->index];
     const uint32_t slot = entity->GetHandle().index;
     return slot < m_UnplacedLists.size() ? m_UnplacedLists[slot] : nullptr;
@@ -270,9 +270,10 @@ void SystemsManager::DestroyComponents(Entity* entity)
         m_InWorld[slot] = 0;
     // The systems told may add entities (moving the arrays): the slot is found again after. While
     // they are told, the entity's components are neither added to nor removed one by one.
-    m_Stripping.push_back(entity);
+    const StripFrame frame{entity, m_Stripping};
+    m_Stripping = &frame;
     DeleteList(entity, FindList(entity));
-    m_Stripping.pop_back();
+    m_Stripping = frame.outer;
     ListSlot(entity) = nullptr;
     for (ECSystem* system : m_Sequence)
         system->OnEntityRemoved(entity);
@@ -286,7 +287,7 @@ void SystemsManager::DeleteList(Entity* entity, ComponentList* list)
     for (Component* component : *list)
     {
         const uint32_t flag = KeptFlag(*component, slot);
-        NotifyComponentRemoved(entity, component);
+        NotifyComponentRemoved(entity, component, flag);
         if (flag != 0)
             SetByFlag(flag, slot, nullptr);
     }
@@ -313,9 +314,8 @@ void SystemsManager::NotifyComponentAdded(Entity* entity, uint32_t flag)
         game.system->OnComponentAdded(entity);
 }
 
-void SystemsManager::NotifyComponentRemoved(Entity* entity, Component* component)
+void SystemsManager::NotifyComponentRemoved(Entity* entity, Component* component, uint32_t flag)
 {
-    const uint32_t flag = KeptFlag(*component, entity->GetHandle().index);
     if (flag != 0)
     {
         const uint32_t bit = FlagBit(flag);
@@ -364,7 +364,7 @@ void SystemsManager::RemoveFromEntity(Entity* entity, Component* component)
     const uint32_t slot = entity->GetHandle().index;
     const uint32_t flag = KeptFlag(*component, slot);
     m_Removing.push_back(component);
-    NotifyComponentRemoved(entity, component);
+    NotifyComponentRemoved(entity, component, flag);
     m_Removing.pop_back();
     entity->componentMask &= ~flag;
     ComponentList*& list = ListSlot(entity);

@@ -191,8 +191,9 @@ private:
     void DeleteList(Entity* entity, ComponentList* list);
     // Deletes one component of the entity, after the system that serves it forgot it.
     void RemoveFromEntity(Entity* entity, Component* component);
-    // Tells the systems a component goes: the engine's one by its flag, a game's to every game system.
-    void NotifyComponentRemoved(Entity* entity, Component* component);
+    // Tells the systems a component goes: the engine's one by the flag it is kept under (KeptFlag),
+    // a game's to every game system.
+    void NotifyComponentRemoved(Entity* entity, Component* component, uint32_t flag);
     // The flag a component is kept under: its GetType only if it was registered under it.
     uint32_t KeptFlag(const Component& component, uint32_t entitySlot) const
     {
@@ -273,11 +274,21 @@ private:
     // What is being taken away while the systems are told of it (they may call back): entities
     // losing every component, and single components. A call back that would change them is
     // refused (adding) or does nothing (removing).
-    std::vector<const Entity*> m_Stripping;
+    struct StripFrame
+    {
+        const Entity* entity;
+        const StripFrame* outer; // a strip a system's callback started inside another
+    };
+    const StripFrame* m_Stripping = nullptr;
     std::vector<const Component*> m_Removing;
     bool IsStripping(const Entity* entity) const
     {
-        return !m_Stripping.empty() && std::find(m_Stripping.begin(), m_Stripping.end(), entity) != m_Stripping.end();
+        for (const StripFrame* frame = m_Stripping; frame != nullptr; frame = frame->outer)
+        {
+            if (frame->entity == entity)
+                return true;
+        }
+        return false;
     }
 };
 

@@ -71,6 +71,9 @@ void ScriptsSystem::OnEntityAdded(Entity* entity)
 
 void ScriptsSystem::OnEntityRemoved(Entity* entity)
 {
+    // Every removed entity comes here: the common case costs one test.
+    if (m_StartPending.empty())
+        return;
     m_StartPending.erase(std::remove_if(m_StartPending.begin(), m_StartPending.end(),
                                         [entity](const PendingStart& p) { return p.entity == entity; }),
                          m_StartPending.end());

@@ -23,7 +23,7 @@
 namespace
 {
 constexpr size_t SlotsPerChunk = 1024;
-// 256 KB of entities kept out of reuse.
+// Freed entities kept out of reuse: 4,096 to 8,192 of them, 256 to 512 KB.
 constexpr size_t Quarantine = 4096;
 using Slot = std::aligned_storage<sizeof(Entity), alignof(Entity)>::type;
 
@@ -39,15 +39,22 @@ struct Storage
     // Sorted by address, with their first addresses beside them for the lookup of a pointer.
     std::vector<std::unique_ptr<Chunk>> chunks;
     std::vector<uintptr_t> begins;
-    // Slots never used yet, linked through their last bytes (a stack).
+    // Free slots, linked through their last bytes: a slot is linked as its entity goes, while its
+    // memory is still in the cache, and freeing many entities writes no list of its own.
     void* firstFree = nullptr;
-    // Slots freed, oldest first, linked the same way: a slot is linked as its entity goes, while
-    // its memory (and the previous freed slot's) is still in the cache. One is reused only once
-    // Quarantine slots were freed after it, so a pointer kept to an entity that went is still
-    // recognised as gone long after, not only until the next `new Entity`.
-    void* oldestFreed = nullptr;
-    void* newestFreed = nullptr;
-    size_t freedCount = 0;
+    // Freed slots wait in two generations of Quarantine slots each before they join the free list:
+    // the newest collects the slots freed now, the sealed one waits for the newest to fill. So a
+    // slot is reused only once at least Quarantine more were freed after it, and a pointer kept to
+    // an entity that went is still recognised as gone long after, not only until the next
+    // `new Entity`. A generation is a list like the free list: joining it costs one write.
+    struct Generation
+    {
+        void* first = nullptr;
+        void* last = nullptr; // the first slot linked in: where the generation joins another list
+        size_t count = 0;
+    };
+    Generation collecting;
+    Generation sealed;
     // The chunk the last lookup found: entities made or destroyed together share one.
     size_t lastFound = 0;
 };
@@ -117,21 +124,10 @@ void* Allocate(size_t size)
     if (size != sizeof(Entity))
         return ::operator new(size);
     Storage& s = Get();
-    void* place = nullptr;
-    if (s.freedCount > Quarantine)
-    {
-        place = s.oldestFreed;
-        s.oldestFreed = Link(place);
-        if (--s.freedCount == 0)
-            s.newestFreed = nullptr;
-    }
-    else
-    {
-        if (s.firstFree == nullptr)
-            AddChunk(s);
-        place = s.firstFree;
-        s.firstFree = Link(place);
-    }
+    if (s.firstFree == nullptr)
+        AddChunk(s);
+    void* place = s.firstFree;
+    s.firstFree = Link(place);
     ENGINE_UNPOISON(place, sizeof(Slot));
     return place;
 }
@@ -146,14 +142,22 @@ void Free(void* place, size_t size)
         return;
     }
     Storage& s = Get();
-    Link(place) = nullptr;
+    Storage::Generation& newest = s.collecting;
+    Link(place) = newest.first;
+    newest.first = place;
+    if (newest.last == nullptr)
+        newest.last = place;
     ENGINE_POISON(place, sizeof(Slot) - sizeof(void*));
-    if (s.newestFreed != nullptr)
-        Link(s.newestFreed) = place;
-    else
-        s.oldestFreed = place;
-    s.newestFreed = place;
-    ++s.freedCount;
+    if (++newest.count < Quarantine)
+        return;
+    // The sealed generation has waited a whole generation: its slots become free.
+    if (s.sealed.first != nullptr)
+    {
+        Link(s.sealed.last) = s.firstFree;
+        s.firstFree = s.sealed.first;
+    }
+    s.sealed = newest;
+    newest = Storage::Generation{};
 }
 
 bool SetRegistered(const void* entity, bool registered)
