@@ -141,22 +141,10 @@ public:
             break;
         case 6:
         case 7:
-            if (target != nullptr)
-            {
-                if (systems->HasComponent<Shard>(target))
-                    systems->RemoveComponent<Shard>(target);
-                else
-                    systems->AddComponent<Shard>(target);
-            }
+            Toggle<Shard>(target);
             break;
         case 8:
-            if (target != nullptr)
-            {
-                if (systems->HasComponent<HealthComponent>(target))
-                    systems->RemoveComponent<HealthComponent>(target);
-                else
-                    systems->AddComponent<HealthComponent>(target);
-            }
+            Toggle<HealthComponent>(target);
             break;
         case 9:
             if (self != nullptr)
@@ -196,6 +184,18 @@ public:
                 game->ChangeScene<EmptyScene, RecordingSceneScript>();
             break;
         }
+    }
+
+    // Adds the component if the entity has none, removes it otherwise.
+    template <typename T>
+    void Toggle(Entity* entity)
+    {
+        if (entity == nullptr)
+            return;
+        if (systems->HasComponent<T>(entity))
+            systems->RemoveComponent<T>(entity);
+        else
+            systems->AddComponent<T>(entity);
     }
 
     void Check()

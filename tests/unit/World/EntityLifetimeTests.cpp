@@ -6,9 +6,7 @@
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/InputsManager.h"
 #include "Systems/CameraSystem.h"
-#include "common/GameFixture.h"
-#include "common/HookScript.h"
-#include "common/RecordingScripts.h"
+#include "common/HookWorldFixture.h"
 
 #include <algorithm>
 #include <functional>
@@ -17,46 +15,20 @@
 
 namespace
 {
-class EntityLifetimeTest : public GameFixture
+class EntityLifetimeTest : public HookWorldFixture
 {
-public:
-    using GameFixture::game;
-
 protected:
     void SetUp() override
     {
-        GameFixture::SetUp();
-        HookScript::log = &log;
-        RecordingSceneScript::log = &sceneLog;
-        Start<EmptyScene, RecordingSceneScript>();
+        HookWorldFixture::SetUp();
         // The demo's player: the first slot, which a stray destruction used to take.
         player = Make("player");
     }
-    void TearDown() override
-    {
-        GameFixture::TearDown();
-        HookScript::log = nullptr;
-    }
 
 public:
-    HookScript* Make(const std::string& name, bool add = true)
-    {
-        Entity* entity = new Entity();
-        HookScript* script = entity->AttachScript<HookScript>(name);
-        if (add)
-            game->AddEntity(entity);
-        return script;
-    }
-
     Entity* At(int32_t i) const { return game->GetEntities()[i]; }
+    size_t Destroyed(const std::string& name) const { return Count(name + ".OnDestroy"); }
 
-    size_t Destroyed(const std::string& name) const
-    {
-        return static_cast<size_t>(std::count(log.calls.begin(), log.calls.end(), name + ".OnDestroy"));
-    }
-
-    CallLog log;
-    CallLog sceneLog;
     HookScript* player = nullptr;
 };
 

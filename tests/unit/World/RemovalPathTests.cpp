@@ -4,9 +4,7 @@
 #include "Core/Entity.h"
 #include "Managers/InputsManager.h"
 #include "Systems/AudioSystem.h"
-#include "common/GameFixture.h"
-#include "common/HookScript.h"
-#include "common/RecordingScripts.h"
+#include "common/HookWorldFixture.h"
 
 #include <algorithm>
 #include <functional>
@@ -40,38 +38,9 @@ struct FlaggedLikeHealth : Component
     uint32_t GetType() const override { return typeFlag; }
 };
 
-class RemovalPathTest : public GameFixture
+class RemovalPathTest : public HookWorldFixture
 {
 public:
-    using GameFixture::game;
-    using GameFixture::systems;
-
-protected:
-    void SetUp() override
-    {
-        GameFixture::SetUp();
-        HookScript::log = &log;
-        RecordingSceneScript::log = &sceneLog;
-        Start<EmptyScene, RecordingSceneScript>();
-    }
-    void TearDown() override
-    {
-        GameFixture::TearDown();
-        HookScript::log = nullptr;
-    }
-
-public:
-    HookScript* Make(const std::string& name)
-    {
-        Entity* entity = new Entity();
-        HookScript* script = entity->AttachScript<HookScript>(name);
-        game->AddEntity(entity);
-        return script;
-    }
-    size_t Count(const std::string& call) const
-    {
-        return static_cast<size_t>(std::count(log.calls.begin(), log.calls.end(), call));
-    }
     // Every live entity has its own component list, and the pools agree with it.
     void ExpectConsistent() const
     {
@@ -88,9 +57,6 @@ public:
             EXPECT_EQ(listed, pooled) << "entity " << entity->id;
         }
     }
-
-    CallLog log;
-    CallLog sceneLog;
 };
 
 // Each fault shown failing before the removal path was made one.
