@@ -41,6 +41,21 @@ class WindowOptionsTest(unittest.TestCase):
         engine.close()
         self.assertEqual(engine.wait_exit(15), 0)
 
+    def test_alt_enter_from_a_maximised_window_comes_back_maximised_and_restores(self):
+        engine = self.start()
+        window = str(int(engine.window))
+        self.display.tool("wmctrl", "-i", "-r", window, "-b", "add,maximized_vert,maximized_horz")
+        wait_until(lambda: self.size(engine)[0] > 720, 10, what="maximised")
+        maximised = self.size(engine)
+        self.display.tool("xdotool", "key", "--window", engine.window, "alt+Return")
+        wait_until(lambda: self.size(engine) == (1024, 768), 10, what="fullscreen over the 1024x768 screen")
+        self.display.tool("xdotool", "key", "--window", engine.window, "alt+Return")
+        wait_until(lambda: self.size(engine) == maximised, 10, what="maximised again")
+        self.display.tool("wmctrl", "-i", "-r", window, "-b", "remove,maximized_vert,maximized_horz")
+        wait_until(lambda: self.size(engine) == (720, 480), 10, what="its own size when restored")
+        engine.close()
+        self.assertEqual(engine.wait_exit(15), 0)
+
     def test_fixed_size_window_keeps_its_size(self):
         engine = self.start("--resizable=off")
         self.display.tool("xdotool", "windowsize", engine.window, "800", "600")
