@@ -1,6 +1,7 @@
 """Textures under Wine: TextureProbe.exe's checkerboard (a descriptor table and a static sampler)
 draws exactly on the texture driver that scripts/deps.sh fetches, and not on Debian 12's own
 lavapipe, which is why that driver is fetched at all."""
+import time
 import unittest
 
 from harness import BUILD, Display, Engine, pixel, pixels, texture_driver_env
@@ -12,13 +13,19 @@ DARK = (30, 60, 170)
 CELL = 32
 
 
-def probe_picture(textures):
-    """The probe's window once its first frame is shown, as raw pixels; the probe is closed after."""
+def probe_picture(textures, settled=lambda image: True, timeout=10):
+    """The probe's window once its first frame is shown (and, within the timeout, once `settled`
+    accepts it: a frame drawn can reach the screen a little later, most often under load), as raw
+    pixels; the probe is closed after."""
     with Display() as display, Engine(display, BUILD, exe=PROBE, title="TextureProbe", args=["60"],
                                       textures=textures) as probe:
         probe.wait_window(hide_console=False)
         probe.wait_for_output(lambda p: b"TextureProbe: first frame" in p.stdout(), 30, what="the first frame")
+        deadline = time.monotonic() + timeout
         image = pixels(probe.capture())
+        while not settled(image) and time.monotonic() < deadline:
+            time.sleep(0.2)
+            image = pixels(probe.capture())
         probe.close()
         code = probe.wait_exit(30)
     return image, code
@@ -28,7 +35,7 @@ class TexturesTest(unittest.TestCase):
     def test_checkerboard_draws_exactly_on_the_texture_driver(self):
         self.assertIsNotNone(texture_driver_env(), "no texture driver: see build/deps/texture-driver-fetch.log "
                                                    "(scripts/deps.sh, ensure_texture_driver)")
-        image, code = probe_picture(textures=True)
+        image, code = probe_picture(textures=True, settled=lambda image: pixel(image, CELL // 2, CELL // 2) == LIGHT)
         self.assertEqual(image[:2], (256, 256))
         # Each cell's centre and its corners one pixel in: exact colours, no filtering across cells.
         for row in range(8):
