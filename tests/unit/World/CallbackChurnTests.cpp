@@ -235,7 +235,10 @@ public:
             ASSERT_TRUE(script->state != FuzzScript::State::Started || script->m_Entity->script == script);
     }
 
-    std::mt19937 random{20261218};
+    // ENGINE_CHURN_SEED picks another sequence (to look further than the suite's).
+    std::mt19937 random{std::getenv("ENGINE_CHURN_SEED") != nullptr
+                            ? static_cast<std::mt19937::result_type>(std::atol(std::getenv("ENGINE_CHURN_SEED")))
+                            : 20261218u};
     std::vector<EntityHandle> handles;
     std::vector<Entity*> gone; // only ever handed to DestroyEntity, which tells they are gone
     std::set<FuzzScript*> scripts;
