@@ -270,10 +270,10 @@ void SystemsManager::DestroyComponents(Entity* entity)
         m_InWorld[slot] = 0;
     // The systems told may add entities (moving the arrays): the slot is found again after. While
     // they are told, the entity's components are neither added to nor removed one by one.
-    const StripFrame frame{entity, m_Stripping};
-    m_Stripping = &frame;
+    const GoingFrame frame{entity, m_Going};
+    m_Going = &frame;
     DeleteList(entity, FindList(entity));
-    m_Stripping = frame.outer;
+    m_Going = frame.outer;
     ListSlot(entity) = nullptr;
     for (ECSystem* system : m_Sequence)
         system->OnEntityRemoved(entity);
@@ -363,9 +363,10 @@ void SystemsManager::RemoveFromEntity(Entity* entity, Component* component)
 {
     const uint32_t slot = entity->GetHandle().index;
     const uint32_t flag = KeptFlag(*component, slot);
-    m_Removing.push_back(component);
+    const GoingFrame frame{component, m_Going};
+    m_Going = &frame;
     NotifyComponentRemoved(entity, component, flag);
-    m_Removing.pop_back();
+    m_Going = frame.outer;
     entity->componentMask &= ~flag;
     ComponentList*& list = ListSlot(entity);
     const auto node = std::find(list->begin(), list->end(), component);

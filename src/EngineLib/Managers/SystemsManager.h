@@ -15,7 +15,6 @@
 #include "World/EntityRegistry.h"
 #include "World/SlotChunks.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -271,21 +270,20 @@ private:
     std::array<std::vector<Component*>, 32> m_ByFlag;
     // By registry slot: whether the entity is in the world (committed, not yet removed).
     std::vector<uint8_t> m_InWorld;
-    // What is being taken away while the systems are told of it (they may call back): entities
-    // losing every component, and single components. A call back that would change them is
-    // refused (adding) or does nothing (removing).
-    struct StripFrame
+    // What is being taken away while the systems are told of it (they may call back): an entity
+    // losing every component, or one component. A call back that would change it is refused
+    // (adding to the entity) or does nothing (removing). Frames live on the stack of the removal.
+    struct GoingFrame
     {
-        const Entity* entity;
-        const StripFrame* outer; // a strip a system's callback started inside another
+        const void* what;
+        const GoingFrame* outer; // a removal a system's callback started inside another
     };
-    const StripFrame* m_Stripping = nullptr;
-    std::vector<const Component*> m_Removing;
-    bool IsStripping(const Entity* entity) const
+    const GoingFrame* m_Going = nullptr;
+    bool IsGoing(const void* what) const
     {
-        for (const StripFrame* frame = m_Stripping; frame != nullptr; frame = frame->outer)
+        for (const GoingFrame* frame = m_Going; frame != nullptr; frame = frame->outer)
         {
-            if (frame->entity == entity)
+            if (frame->what == what)
                 return true;
         }
         return false;
@@ -303,7 +301,7 @@ void SystemsManager::AddSystem()
 template <typename T>
 T* SystemsManager::AddComponent(Entity* entity)
 {
-    if (entity->m_Ending == Entity::Ending::ComponentsGone || IsStripping(entity))
+    if (entity->m_Ending == Entity::Ending::ComponentsGone || IsGoing(entity))
     {
         RefuseComponentOnRemovedEntity(*entity);
         return nullptr;
@@ -358,8 +356,7 @@ template <typename T>
 bool SystemsManager::RemoveComponent(Entity* entity)
 {
     T* component = GetComponent<T>(entity);
-    if (component == nullptr || IsStripping(entity) ||
-        std::find(m_Removing.begin(), m_Removing.end(), component) != m_Removing.end())
+    if (component == nullptr || IsGoing(entity) || IsGoing(component))
         return false;
     RemoveFromEntity(entity, component);
     return true;
