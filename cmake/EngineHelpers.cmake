@@ -149,8 +149,10 @@ function(engine_add_asset_libraries)
         target_compile_options(ZelkAssetLibraries PRIVATE /utf-8)
     endif()
     if(ENGINE_SANITIZERS AND NOT MSVC)
-        target_compile_options(ZelkAssetLibraries PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
-                               -fno-sanitize-recover=all)
+        # float-cast-overflow too: GCC leaves it out of undefined, and the decoders turn file values
+        # into floats and back.
+        target_compile_options(ZelkAssetLibraries PRIVATE -fsanitize=address,undefined,float-cast-overflow
+                               -fno-omit-frame-pointer -fno-sanitize-recover=all)
         # stb_vorbis shifts its end-of-packet value (-1) left when a broken file's packet ends early;
         # every compiler gives the value it means, and the loader's checks take it from there.
         set_source_files_properties(${PROJECT_SOURCE_DIR}/src/EngineLib/Audio/ThirdParty/AudioLibraries.cpp

@@ -1,6 +1,8 @@
 #include "Assets/ImageLoader.h"
 
 #include "Assets/FileBytes.h"
+#include "Assets/JpegGuard.h"
+#include "Assets/PrintableText.h"
 #include "Assets/ThirdParty/StbImage.h"
 
 #include <algorithm>
@@ -15,11 +17,8 @@ constexpr size_t MaxEncodedBytes = size_t(256) << 20;
 bool Fail(const std::string& name, std::string reason, ImageData& image, std::string& error)
 {
     // stb_image names an unknown PNG chunk by its raw bytes, which may be anything.
-    for (char& c : reason)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
-            c = '?';
     image = ImageData{};
-    error = name + ": " + reason;
+    error = name + ": " + Assets::PrintableText(std::move(reason));
     return false;
 }
 
@@ -48,6 +47,10 @@ bool DecodeImage(const uint8_t* bytes, size_t size, const std::string& name, Ima
     if (size > static_cast<size_t>(INT_MAX))
         return Fail(name, "image data larger than 2 GB", image, error);
     const int length = static_cast<int>(size);
+    const bool jpeg = size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+    std::string reason;
+    if (jpeg && !CheckJpegSegments(bytes, size, reason))
+        return Fail(name, reason, image, error);
 
     // The declared size first: nothing is allocated for an image that is too large.
     int width = 0;
@@ -64,6 +67,14 @@ bool DecodeImage(const uint8_t* bytes, size_t size, const std::string& name, Ima
                     "image of " + std::to_string(width) + " x " + std::to_string(height) +
                         " pixels is larger than allowed (" + std::to_string(MaxImageSide) + " per side, " +
                         std::to_string(MaxImagePixels) + " pixels)",
+                    image, error);
+    // stb_image fills what a file lacks with grey: a few hundred bytes would decode for seconds.
+    const uint64_t perByte = jpeg ? MaxJpegPixelsPerByte : MaxPngPixelsPerByte;
+    if (pixels > perByte * size)
+        return Fail(name,
+                    "image declares " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels in " + std::to_string(size) + " bytes (at most " + std::to_string(perByte) +
+                        " pixels a byte: the rest of the image is missing)",
                     image, error);
 
     int decodedWidth = 0;

@@ -11,6 +11,12 @@ namespace Assets
 // Largest side and largest pixel count an image may declare; checked before anything is allocated.
 constexpr uint32_t MaxImageSide = 16384;
 constexpr uint64_t MaxImagePixels = uint64_t(1) << 26;
+// Most pixels a file may declare per byte of its own. Every 8 x 8 block of a JPEG costs at least a
+// bit (a progressive DC code), so a whole one holds at most 512 pixels a byte; deflate expands at
+// most 1032 times, so a PNG of 1-bit pixels holds at most about 8,256. Twice those bounds: what is
+// refused is a file whose image data is missing, which stb_image would decode as grey at full cost.
+constexpr uint64_t MaxJpegPixelsPerByte = 1024;
+constexpr uint64_t MaxPngPixelsPerByte = 16384;
 
 // Decodes a PNG or JPEG file into RGBA8 and builds its mip chain. On failure returns false and sets
 // error to one line, "<path>: <reason>"; image is then left empty.

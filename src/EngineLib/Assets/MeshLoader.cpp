@@ -1,6 +1,8 @@
 #include "Assets/MeshLoader.h"
 
 #include "Assets/FileBytes.h"
+#include "Assets/GltfGuard.h"
+#include "Assets/PrintableText.h"
 #include "Assets/ThirdParty/GltfAccessors.h"
 #include "Assets/ThirdParty/TinyGltf.h"
 
@@ -447,18 +449,23 @@ void Load(const uint8_t* bytes, size_t size, const std::string& baseDir, MeshDat
     std::string err;
     std::string warn;
     bool loaded;
+    std::string reason;
     if (size >= 4 && std::memcmp(bytes, "glTF", 4) == 0)
     {
         CheckGlbFraming(bytes, size);
+        if (!Assets::CheckGltfJson(bytes + 20, ReadU32(bytes + 12), reason))
+            throw Invalid(reason);
         loaded =
             loader.LoadBinaryFromMemory(&model, &err, &warn, bytes, static_cast<unsigned int>(size), baseDir);
     }
+    else if (!Assets::CheckGltfJson(bytes, size, reason))
+        throw Invalid(reason);
     else
         loaded = loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes),
                                             static_cast<unsigned int>(size), baseDir);
     if (!loaded)
     {
-        const std::string reason = OneLine(err);
+        reason = OneLine(err);
         throw Invalid(reason.empty() ? "not a glTF file" : reason);
     }
     if (!model.extensionsRequired.empty())
@@ -512,7 +519,8 @@ bool LoadMeshFromMemory(const uint8_t* bytes, size_t size, const std::string& na
         reason = OneLine(e.what());
     }
     mesh = MeshData{};
-    error = name + ": " + (reason.empty() ? std::string("not a valid glTF file") : reason);
+    // Reasons quote the file's own strings and tinygltf's and nlohmann-json's words on its bytes.
+    error = name + ": " + (reason.empty() ? std::string("not a valid glTF file") : Assets::PrintableText(reason));
     return false;
 }
 } // namespace Assets

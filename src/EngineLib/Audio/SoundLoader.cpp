@@ -1,6 +1,7 @@
 #include "Audio/SoundLoader.h"
 
 #include "Assets/FileBytes.h"
+#include "Assets/PrintableText.h"
 #include "Audio/ThirdParty/StbVorbis.h"
 #include "Audio/VorbisHeap.h"
 
@@ -29,10 +30,7 @@ uint32_t Read32(const uint8_t* p)
 // A chunk's four-letter tag as it can be printed on one line.
 std::string Tag(const uint8_t* p)
 {
-    std::string tag;
-    for (int i = 0; i < 4; ++i)
-        tag += p[i] >= 0x20 && p[i] < 0x7F ? static_cast<char>(p[i]) : '?';
-    return tag;
+    return Assets::PrintableText(std::string(p, p + 4));
 }
 
 bool Fail(const std::string& name, const std::string& reason, SoundData& sound, std::string& error)
@@ -204,6 +202,40 @@ bool CommentHeaderIsSound(const uint8_t* bytes, size_t size)
     return true;
 }
 
+// stb_vorbis's error codes in words.
+std::string VorbisError(int status)
+{
+    switch (status)
+    {
+    case VORBIS_feature_not_supported:
+        return "uses floor type 0, which is not supported";
+    case VORBIS_too_many_channels:
+        return "too many channels";
+    case VORBIS_unexpected_eof:
+        return "the file ends inside its headers or first packet";
+    case VORBIS_invalid_setup:
+        return "invalid setup header (codebooks, floors, residues, mappings or modes)";
+    case VORBIS_invalid_stream:
+        return "invalid audio packet";
+    case VORBIS_missing_capture_pattern:
+        return "an Ogg page does not start with OggS";
+    case VORBIS_invalid_stream_structure_version:
+        return "unknown Ogg page version";
+    case VORBIS_continued_packet_flag_invalid:
+        return "a page continues a packet that was never started";
+    case VORBIS_incorrect_stream_serial_number:
+        return "pages of another stream among the sound's";
+    case VORBIS_invalid_first_page:
+        return "the first page does not hold the identification header alone";
+    case VORBIS_bad_packet_type:
+        return "the headers are not identification, comments and setup in that order";
+    case VORBIS_ogg_skeleton_not_supported:
+        return "an Ogg Skeleton stream, which is not supported";
+    default:
+        return "decoder error " + std::to_string(status);
+    }
+}
+
 struct VorbisCloser
 {
     void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
@@ -224,7 +256,7 @@ bool DecodeOggVorbis(const uint8_t* bytes, size_t size, const std::string& name,
                     status == VORBIS_outofmem
                         ? "Ogg Vorbis headers asking for more than " + std::to_string(MaxVorbisDecoderBytes) +
                               " bytes of decoder memory"
-                        : "malformed Ogg Vorbis stream (stb_vorbis error " + std::to_string(status) + ")",
+                        : "malformed Ogg Vorbis stream (" + VorbisError(status) + ")",
                     sound, error);
     const stb_vorbis_info info = stb_vorbis_get_info(vorbis.get());
     if (info.channels < 1 ||

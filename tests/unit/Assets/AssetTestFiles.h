@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <random>
@@ -32,6 +33,10 @@ inline void ExpectOneLine(const std::string& error, const std::string& path, con
     EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
     EXPECT_EQ(error.find_first_of("\r\n"), std::string::npos) << error;
     EXPECT_NE(error.find(reason), std::string::npos) << error;
+    // Bytes a file puts in the reason never reach a terminal as they are.
+    const auto raw = std::find_if(error.begin() + long(std::min(path.size(), error.size())), error.end(),
+                                  [](char c) { return c < 0x20 || c >= 0x7F; });
+    EXPECT_EQ(raw, error.end()) << "raw byte in: " << error;
 }
 // One to four random edits of a good file: a byte changed anywhere, or the file cut short.
 inline void Mutate(std::vector<uint8_t>& bytes, std::mt19937& random)

@@ -89,7 +89,7 @@ const ImageCase ImageCases[] = {
          jpeg.resize(40);
          return jpeg;
      },
-     "not a PNG or JPEG image"},
+     "JPEG cut short"},
     {"zero-width.png", [] { return PngDeclaring(0, 2); }, "not a PNG or JPEG image"},
     {"huge-side.png", [] { return PngDeclaring(20000, 1); }, "larger than allowed"},
     {"huge-area.png", [] { return PngDeclaring(16384, 16384); }, "larger than allowed"},

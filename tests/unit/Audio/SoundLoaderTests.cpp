@@ -146,6 +146,35 @@ TEST(SoundLoaderTests, BrokenFilesGiveOneLineNamingTheFileAndTheReason)
     ExpectOneLine(error, missing, "");
 }
 
+// Headers stb_vorbis reads on its own: refused in words a person can act on, with no undefined
+// behaviour on the way (lookup1_values raises the entry count to the codebook's dimensions).
+TEST(SoundLoaderTests, HostileOggHeadersGiveOneClearLine)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // A valid codebook (one value) stb_vorbis reaches through an infinite pow(): the setup
+        // header's zeros after it are a floor of type 0.
+        {"(r + 1)^dimensions is infinite", OggWithCodebook(2000, 1), "floor type 0"},
+        {"(r + 1)^dimensions is past 2^31", OggWithCodebook(100, 1), "floor type 0"},
+        {"a codebook of no dimensions", OggWithCodebook(0, 1), "invalid setup header"},
+        {"a first page of two packets", OggWithCodebook(1, 1, true), "first page"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SoundData sound;
+        std::string error;
+        EXPECT_FALSE(Audio::DecodeSound(c.bytes.data(), c.bytes.size(), "hostile.ogg", sound, error));
+        ExpectOneLine(error, "hostile.ogg", c.reason);
+        EXPECT_EQ(error.find("stb_vorbis error"), std::string::npos) << error;
+    }
+}
+
 TEST(SoundLoaderTests, SizesAreLimitedBeforeAllocating)
 {
     // A data chunk of more samples than the limit, declared but not present, is refused as

@@ -73,4 +73,89 @@ inline std::vector<uint8_t> Sine16(double frequency, uint32_t rate, size_t frame
     }
     return data;
 }
+// Bits packed as Vorbis packs them: low bits first.
+class BitWriter
+{
+public:
+    explicit BitWriter(std::vector<uint8_t> start) : m_Bytes(std::move(start)) {}
+    void Put(uint32_t value, int bits)
+    {
+        for (int i = 0; i < bits; ++i, ++m_Bit)
+        {
+            if (m_Bit % 8 == 0)
+                m_Bytes.push_back(0);
+            m_Bytes.back() |= static_cast<uint8_t>(((value >> i) & 1u) << (m_Bit % 8));
+        }
+    }
+    const std::vector<uint8_t>& Bytes() const { return m_Bytes; }
+
+private:
+    std::vector<uint8_t> m_Bytes;
+    size_t m_Bit = 0;
+};
+
+// One Ogg page of stream 1 holding whole packets (each under 255 bytes); no CRC, which stb_vorbis
+// does not read.
+inline std::vector<uint8_t> OggPage(uint8_t flags, uint32_t sequence, const std::vector<std::vector<uint8_t>>& packets)
+{
+    std::vector<uint8_t> page = {'O', 'g', 'g', 'S', 0, flags, 0, 0, 0, 0, 0, 0, 0, 0};
+    Put32(page, 1);
+    Put32(page, sequence);
+    Put32(page, 0);
+    page.push_back(static_cast<uint8_t>(packets.size()));
+    for (const std::vector<uint8_t>& packet : packets)
+        page.push_back(static_cast<uint8_t>(packet.size()));
+    for (const std::vector<uint8_t>& packet : packets)
+        page.insert(page.end(), packet.begin(), packet.end());
+    return page;
+}
+
+inline std::vector<uint8_t> VorbisPacket(uint8_t type)
+{
+    return {type, 'v', 'o', 'r', 'b', 'i', 's'};
+}
+
+// An Ogg Vorbis stream, mono at 8 kHz, whose setup header holds one codebook of `entries` one-bit
+// codes in `dimensions`, with lookup type 1 (values from lookup1_values) and nothing after it. The
+// identification header has a page of its own unless `sharedFirstPage`.
+inline std::vector<uint8_t> OggWithCodebook(uint32_t dimensions, uint32_t entries, bool sharedFirstPage = false)
+{
+    std::vector<uint8_t> identification = VorbisPacket(1);
+    Put32(identification, 0);
+    identification.push_back(1);
+    Put32(identification, 8000);
+    for (int i = 0; i < 3; ++i)
+        Put32(identification, 0);
+    identification.push_back(0x88); // both block sizes 256
+    identification.push_back(1);
+    std::vector<uint8_t> comments = VorbisPacket(3);
+    Put32(comments, 0);
+    Put32(comments, 0);
+    comments.push_back(1);
+    BitWriter setup(VorbisPacket(5));
+    setup.Put(0, 8); // one codebook
+    setup.Put(0x564342, 24);
+    setup.Put(dimensions, 16);
+    setup.Put(entries, 24);
+    setup.Put(0, 1); // not ordered
+    setup.Put(0, 1); // not sparse
+    for (uint32_t i = 0; i < entries; ++i)
+        setup.Put(0, 5); // length 1
+    setup.Put(1, 4);     // lookup type 1
+    setup.Put(0, 32);    // minimum
+    setup.Put(0, 32);    // delta
+    setup.Put(0, 4);     // 1-bit values
+    setup.Put(0, 1);
+    if (sharedFirstPage)
+    {
+        std::vector<uint8_t> file = OggPage(2, 0, {identification, comments});
+        const std::vector<uint8_t> rest = OggPage(0, 1, {setup.Bytes()});
+        file.insert(file.end(), rest.begin(), rest.end());
+        return file;
+    }
+    std::vector<uint8_t> file = OggPage(2, 0, {identification});
+    const std::vector<uint8_t> rest = OggPage(0, 1, {comments, setup.Bytes()});
+    file.insert(file.end(), rest.begin(), rest.end());
+    return file;
+}
 } // namespace SoundTestFiles

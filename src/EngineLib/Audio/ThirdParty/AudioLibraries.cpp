@@ -18,6 +18,16 @@
 #define realloc(block, size) Audio::VorbisHeap::Reallocate(block, size)
 #define free(block) Audio::VorbisHeap::Free(block)
 
+// lookup1_values, the only caller of exp and pow, converts them to int: undefined once a file's
+// codebook sizes carry them past INT_MAX (2,000 dimensions make pow infinite). Saturated, they
+// give the same comparisons, and the codebook is refused as an invalid setup as it should be.
+static double SaturatedToInt(double value)
+{
+    return value != value ? 0.0 : value > 2147483647.0 ? 2147483647.0 : value < -2147483647.0 ? -2147483647.0 : value;
+}
+#define exp(x) SaturatedToInt(exp(x))
+#define pow(x, y) SaturatedToInt(pow(x, y))
+
 #define STB_VORBIS_NO_STDIO
 #define STB_VORBIS_NO_PUSHDATA_API
 
