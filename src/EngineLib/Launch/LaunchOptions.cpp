@@ -169,3 +169,22 @@ WindowSettings LaunchOptions::WindowFor(WindowSettings game) const
     game.fullscreen = fullscreen.value_or(game.fullscreen);
     return game;
 }
+
+namespace
+{
+LaunchOptions& Active()
+{
+    static LaunchOptions options;
+    return options;
+}
+} // namespace
+
+const LaunchOptions& ActiveLaunchOptions()
+{
+    return Active();
+}
+
+void SetActiveLaunchOptions(const LaunchOptions& options)
+{
+    Active() = options;
+}

@@ -30,6 +30,11 @@ struct LaunchOptions
     WindowSettings WindowFor(WindowSettings game) const;
 };
 
+// The options this process runs with: the application manager sets them at start-up (defaults
+// until then), and whatever must follow them reads them here.
+const LaunchOptions& ActiveLaunchOptions();
+void SetActiveLaunchOptions(const LaunchOptions& options);
+
 // Reads `--log-level=LEVEL`, `--frames=N`, `--record=FILE`, `--replay=FILE`, `--size=WIDTHxHEIGHT`,
 // `--resizable=on|off`, `--vsync=on|off`, `--fullscreen[=on|off]` and `--volume=0..100` from the arguments
 // (program name excluded) and the ENGINE_LOG_LEVEL value (null when unset; the command line wins). Each

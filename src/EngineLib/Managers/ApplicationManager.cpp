@@ -27,7 +27,7 @@ bool ApplicationManager::Init()
         m_WindowManager = nullptr;
         return false;
     }
-    const WindowSettings window = m_LaunchOptions.WindowFor(m_WindowSettings);
+    const WindowSettings window = ActiveLaunchOptions().WindowFor(m_WindowSettings);
     m_WindowManager->SetWindowSettings(window);
     m_WindowManager->Init(window.width, window.height, m_WindowTitle.c_str());
     m_IsInitialized = true;
@@ -36,7 +36,7 @@ bool ApplicationManager::Init()
 
 void ApplicationManager::SetLaunchOptions(const LaunchOptions& options)
 {
-    m_LaunchOptions = options;
+    SetActiveLaunchOptions(options);
     Log::SetLevel(options.logLevel);
 }
 

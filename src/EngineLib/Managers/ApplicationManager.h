@@ -26,7 +26,7 @@ public:
     void SetWindowSettings(const WindowSettings& settings) { m_WindowSettings = settings; }
     // The command line's and environment's choices; applies the log level at once.
     void SetLaunchOptions(const LaunchOptions& options);
-    const LaunchOptions& GetLaunchOptions() const { return m_LaunchOptions; }
+    const LaunchOptions& GetLaunchOptions() const { return ActiveLaunchOptions(); }
 
 private:
     ApplicationManager() = default;
@@ -37,5 +37,4 @@ private:
     DirectXWindowManager* m_WindowManager = nullptr;
     std::wstring m_WindowTitle = L"Engine";
     WindowSettings m_WindowSettings;
-    LaunchOptions m_LaunchOptions;
 };

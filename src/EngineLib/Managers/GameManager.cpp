@@ -8,10 +8,10 @@
 #include "Managers/ApplicationManager.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/InputsManager.h"
+#include "Managers/RunObserver.h"
 #include "Managers/SystemsManager.h"
 #include "Platform/Platform.h"
 #include "Scenes/Scene.h"
-#include "Session/SessionManager.h"
 #include "Systems/AudioSystem.h"
 #include "Systems/ScriptsSystem.h"
 #include "World/EntityRegistry.h"
@@ -24,8 +24,6 @@
 #include <functional>
 #include <string>
 
-int32_t GameManager::entityArraySize = 512;
-int32_t GameManager::lastEntityIndex = -1;
 
 namespace
 {
@@ -41,6 +39,7 @@ std::string FrameSummaryLine(const FrameStats& stats)
 } // namespace
 
 GameManager* GameManager::s_Live = nullptr;
+RunObserver* GameManager::s_RunObserver = nullptr;
 
 GameManager* GameManager::GetInstance()
 {
@@ -60,6 +59,12 @@ GameManager::GameManager()
     hooks.scriptAttached = [](Entity& entity, EntityScript* previous, std::unique_ptr<EntityScript> owned)
     { ScriptsSystem::GetInstance()->Attached(entity, previous, std::move(owned)); };
     Entity::SetWorldHooks(hooks);
+    ScriptsSystem::SetSceneScriptSource(
+        []() -> Script*
+        {
+            Scene* scene = s_Live != nullptr ? s_Live->GetScene() : nullptr;
+            return scene != nullptr ? scene->GetScript() : nullptr;
+        });
     Uninit();
 }
 
@@ -139,7 +144,14 @@ void GameManager::Uninit()
 
 void GameManager::Run()
 {
-    SessionManager* session = SessionManager::GetInstance();
+    // Live play: every frame is played, nothing is told.
+    struct LiveRun final : RunObserver
+    {
+        void StartRun() override {}
+        bool BeginFrame() override { return true; }
+        void EndRun() override {}
+    } live;
+    RunObserver* session = s_RunObserver != nullptr ? s_RunObserver : &live;
     session->StartRun();
     m_Timer.Reset();
     m_FrameStats.Reset();

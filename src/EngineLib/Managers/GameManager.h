@@ -3,6 +3,7 @@
 #include "Core/Timer.h"
 #include "Overlay/FrameStats.h"
 #include "Core/EntityHandle.h"
+#include "World/EntityArray.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 struct Entity;
 class Scene;
 class InputsManager;
+class RunObserver;
 class SystemsManager;
 
 // Owns the game world: the dense array of live entities, the queues of entities waiting to be
@@ -21,8 +23,8 @@ class GameManager
 {
 public:
     // Capacity of the entity array and of the component-list array, and the last used slot.
-    static int32_t entityArraySize;
-    static int32_t lastEntityIndex;
+    static inline int32_t& entityArraySize = EntityArray::size;
+    static inline int32_t& lastEntityIndex = EntityArray::lastIndex;
 
     static GameManager* GetInstance();
 
@@ -70,6 +72,8 @@ public:
     // prints one summary line of the frame times on standard output.
     void SetFrameLimit(uint64_t frames) { m_FrameLimit = frames; }
     Scene* GetScene() const { return m_Scene; }
+    // For the process: the recorder or replayer every Run reports to (null: none).
+    static void SetRunObserver(RunObserver* observer) { s_RunObserver = observer; }
     Entity** GetEntities() const { return m_Entities; }
     size_t GetQueuedAdditionCount() const { return m_EntitiesToAdd.size(); }
 
@@ -109,6 +113,7 @@ private:
     void ApplyPendingSceneChange();
 
     static GameManager* s_Live;
+    static RunObserver* s_RunObserver;
 
     bool m_IsInitialized = false;
     bool m_ResizeNeeded = false;

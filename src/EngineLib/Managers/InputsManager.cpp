@@ -5,6 +5,7 @@
 #include "Core/Report.h"
 #include "Managers/DirectXWindowManager.h"
 #include "Managers/WindowInformation.h"
+#include "Systems/AudioSystem.h"
 
 #include <algorithm>
 
@@ -17,11 +18,16 @@ InputsManager* InputsManager::GetInstance()
 InputsManager::InputsManager()
 {
     Uninit();
+    // An ended script's callbacks are dropped here, wherever it ended.
+    CallbackOwners::SetEndHandler([](const void* owner) { GetInstance()->RemoveEventsOwnedBy(owner); });
+    AudioSystem::SetKeyStateReader([](Key key) { return GetInstance()->GetKeyState(key); });
 }
 
 InputsManager::~InputsManager()
 {
     Uninit();
+    CallbackOwners::SetEndHandler(nullptr);
+    AudioSystem::SetKeyStateReader(nullptr);
     ENGINE_DESTRUCTION_CHECK(m_IsInitialized, "~InputsManager");
 }
 
@@ -154,7 +160,8 @@ void InputsManager::RegisterEventToKey(Key key, KeyState state, const std::funct
         ENGINE_LOG_ERR(LogLevel::Warning, "RegisterEventToKey: Event function is null!\n");
         return;
     }
-    if (m_RegistrationOwner != nullptr && IsEnded(m_RegistrationOwner))
+    const void* owner = CallbackOwners::Current();
+    if (owner != nullptr && CallbackOwners::IsEnded(owner))
     {
         ENGINE_LOG_ERR(LogLevel::Warning, "RegisterEventToKey(): the script registering it has ended; ignored.\n");
         return;
@@ -165,7 +172,7 @@ void InputsManager::RegisterEventToKey(Key key, KeyState state, const std::funct
         *slot = event;
         *hasFlag = true;
         const KeyState slotState = key == Key::MouseMove ? KeyState::Held : state;
-        m_Owners[static_cast<uint8_t>(key)][static_cast<size_t>(slotState) - 1] = m_RegistrationOwner;
+        m_Owners[static_cast<uint8_t>(key)][static_cast<size_t>(slotState) - 1] = owner;
     }
 }
 
@@ -183,27 +190,6 @@ void InputsManager::RemoveEventsOwnedBy(const void* owner)
     }
 }
 
-void InputsManager::EndOwner(const void* owner)
-{
-    RemoveEventsOwnedBy(owner);
-    if (owner != nullptr)
-        m_EndedOwners.push_back(owner);
-}
-
-bool InputsManager::IsEnded(const void* owner) const
-{
-    return std::find(m_EndedOwners.begin(), m_EndedOwners.end(), owner) != m_EndedOwners.end();
-}
-
-InputsManager::OwnerScope::OwnerScope(const void* owner)
-    : m_Previous(InputsManager::GetInstance()->SetRegistrationOwner(owner))
-{
-}
-
-InputsManager::OwnerScope::~OwnerScope()
-{
-    InputsManager::GetInstance()->SetRegistrationOwner(m_Previous);
-}
 
 void InputsManager::UnregisterEventFromKey(Key key, KeyState state)
 {

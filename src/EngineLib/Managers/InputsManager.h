@@ -2,6 +2,7 @@
 
 #include "Managers/Key.h"
 #include "Platform/Platform.h"
+#include "Systems/CallbackOwners.h"
 
 #include <array>
 #include <functional>
@@ -50,29 +51,14 @@ public:
     // Callbacks registered while an owner is set belong to it (the script whose Start, Update or
     // OnCollision is running registers them), and go with RemoveEventsOwnedBy when its entity goes:
     // they would call into a script whose entity no longer exists. Returns the previous owner.
-    const void* SetRegistrationOwner(const void* owner)
-    {
-        const void* previous = m_RegistrationOwner;
-        m_RegistrationOwner = owner;
-        return previous;
-    }
+    const void* SetRegistrationOwner(const void* owner) { return CallbackOwners::SetCurrent(owner); }
     void RemoveEventsOwnedBy(const void* owner);
     // An owner that ended while it may still run (a script replaced from its own callback): its
     // callbacks go, and what it registers until ForgetEndedOwners is refused with one line.
-    void EndOwner(const void* owner);
-    void ForgetEndedOwners() { m_EndedOwners.clear(); }
+    void EndOwner(const void* owner) { CallbackOwners::End(owner); }
+    void ForgetEndedOwners() { CallbackOwners::ForgetEnded(); }
     // Sets the owner for the scope of a script's call.
-    class OwnerScope
-    {
-    public:
-        explicit OwnerScope(const void* owner);
-        ~OwnerScope();
-        OwnerScope(const OwnerScope&) = delete;
-        OwnerScope& operator=(const OwnerScope&) = delete;
-
-    private:
-        const void* m_Previous;
-    };
+    using OwnerScope = CallbackOwners::Scope;
     KeyState GetKeyState(Key key) const { return m_KeyEvents[static_cast<uint8_t>(key)].state; }
     bool IsKeyDown(Key key) const;
     Point GetMousePosition(bool clampToWindow) const;
@@ -96,9 +82,6 @@ private:
     std::array<KeyEventStructure, KeyCount> m_KeyEvents{};
     // Who registered each key's pressed, held and released callback (null: nobody in particular).
     std::array<std::array<const void*, 3>, KeyCount> m_Owners{};
-    const void* m_RegistrationOwner = nullptr;
-    std::vector<const void*> m_EndedOwners;
-    bool IsEnded(const void* owner) const;
     Point m_MousePosition{};
     // Whether the window had the input at the last poll.
     bool m_HasInput = true;

@@ -10,18 +10,9 @@
 #include "Systems/ScriptsSystem.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 #include <utility>
 
 SystemsManager* SystemsManager::s_Instance = nullptr;
-
-size_t ComponentTypes::Next()
-{
-    static size_t next = 0;
-    return next++;
-}
 
 SystemsManager* SystemsManager::GetInstance()
 {
@@ -32,6 +23,7 @@ SystemsManager* SystemsManager::GetInstance()
 SystemsManager::SystemsManager()
 {
     s_Instance = this;
+    ECSystem::SetDestroyedHandler(&SystemsManager::ForgetSystem);
     Uninit();
 }
 
@@ -92,7 +84,7 @@ void SystemsManager::AddGameSystem(std::unique_ptr<ECSystem> system, int order)
     // Added while the world runs: it starts at once, and meets the entities already there.
     if (m_Started)
     {
-        added->Start(m_Entities, m_ComponentsArray);
+        added->Start(m_Entities, m_Store.GetLists());
         for (int32_t i = 0; i <= GameManager::lastEntityIndex; ++i)
             added->OnEntityAdded(m_Entities[i]);
     }
@@ -131,11 +123,7 @@ bool SystemsManager::Init()
         m_Entities = nullptr;
         return false;
     }
-    // malloc-backed so that growth can keep the block with realloc.
-    size_t bytes = static_cast<size_t>(GameManager::entityArraySize) * sizeof(ComponentList*);
-    m_ComponentsArray = static_cast<ComponentList**>(std::calloc(1, bytes));
-    m_ComponentsCapacity = m_ComponentsArray != nullptr ? static_cast<size_t>(GameManager::entityArraySize) : 0;
-    if (m_ComponentsArray == nullptr)
+    if (!m_Store.InitLists(static_cast<size_t>(GameManager::entityArraySize)))
     {
         ENGINE_REPORT_ALLOCATION_FAILURE("std::list<Component*>*[m_GameManager->entityArraySize](nullptr)", "Init");
         return false;
@@ -166,83 +154,32 @@ void SystemsManager::Uninit()
 
 Component* SystemsManager::GetComponentByFlag(Entity* entity, uint32_t flag) const
 {
-    // One flag at a time: a component has a single one.
-    if ((entity->componentMask & flag) == 0 || (flag & (flag - 1)) != 0)
-        return nullptr;
-    return FindByFlag(flag, entity->GetHandle().index);
-}
-
-void SystemsManager::SetByFlag(uint32_t flag, uint32_t entitySlot, Component* component)
-{
-    std::vector<Component*>& byEntity = m_ByFlag[FlagBit(flag)];
-    if (entitySlot >= byEntity.size())
-    {
-        if (component == nullptr)
-            return;
-        byEntity.resize(entitySlot + 1 + entitySlot / 2, nullptr);
-    }
-    byEntity[entitySlot] = component;
-}
-
-ComponentList*& SystemsManager::ListSlot(Entity* entity)
-{
-    if (entity->IsHandedOver())
-        return m_ComponentsArray[entity->index];
-    const uint32_t slot = entity->GetHandle().index;
-    if (slot >= m_UnplacedLists.size())
-        m_UnplacedLists.resize(slot + 1 + slot / 2, nullptr);
-    return m_UnplacedLists[slot];
-}
-
-ComponentList* SystemsManager::TakeUnplacedList(const Entity* entity)
-{
-    const uint32_t slot = entity->GetHandle().index;
-    if (slot >= m_UnplacedLists.size())
-        return nullptr;
-    ComponentList* list = m_UnplacedLists[slot];
-    m_UnplacedLists[slot] = nullptr;
-    return list;
-}
-
-ComponentList* SystemsManager::FindList(const Entity* entity) const
-{
-    if (entity->IsHandedOver())
-        return m_ComponentsArray[entity->index];
-    const uint32_t slot = entity->GetHandle().index;
-    return slot < m_UnplacedLists.size() ? m_UnplacedLists[slot] : nullptr;
+    return m_Store.FindByFlag(entity, flag);
 }
 
 void SystemsManager::OnEntityPlaced(Entity* entity)
 {
-    m_ComponentsArray[entity->index] = TakeUnplacedList(entity);
+    m_Store.OnEntityPlaced(entity);
 }
 
 ComponentList** SystemsManager::ResizeComponentsArray(int32_t newSizeInBytes)
 {
-    void* grown = std::realloc(m_ComponentsArray, static_cast<size_t>(newSizeInBytes));
-    if (grown == nullptr)
+    ComponentList** lists = m_Store.ResizeLists(static_cast<size_t>(newSizeInBytes) / sizeof(ComponentList*));
+    if (lists == nullptr)
         return nullptr;
-    m_ComponentsArray = static_cast<ComponentList**>(grown);
-    // New slots start without a list: removing an entity that never had a component reads its
-    // slot, which must not hold whatever the allocator left there.
-    const size_t newCapacity = static_cast<size_t>(newSizeInBytes) / sizeof(ComponentList*);
-    if (newCapacity > m_ComponentsCapacity)
-        std::memset(m_ComponentsArray + m_ComponentsCapacity, 0,
-                    (newCapacity - m_ComponentsCapacity) * sizeof(ComponentList*));
-    m_ComponentsCapacity = newCapacity;
     for (ECSystem* system : m_Sequence)
     {
         if (system != nullptr)
-            system->OnArraysMoved(m_Entities, m_ComponentsArray);
+            system->OnArraysMoved(m_Entities, lists);
     }
-    return m_ComponentsArray;
+    return lists;
 }
 
 void SystemsManager::OnEntityArrayMoved(Entity** entities)
 {
     m_Entities = entities;
     for (ECSystem* system : m_Sequence)
-        system->OnArraysMoved(m_Entities, m_ComponentsArray);
+        system->OnArraysMoved(m_Entities, m_Store.GetLists());
 }
 
 void SystemsManager::StartSystems(Entity** entities)
@@ -250,54 +187,28 @@ void SystemsManager::StartSystems(Entity** entities)
     m_Entities = entities;
     m_Started = true;
     for (ECSystem* system : m_Sequence)
-        system->Start(entities, m_ComponentsArray);
+        system->Start(entities, m_Store.GetLists());
 }
 
 void SystemsManager::NotifyEntityAdded(Entity* entity)
 {
-    const uint32_t slot = entity->GetHandle().index;
-    if (slot >= m_InWorld.size())
-        m_InWorld.resize(slot + 1 + slot / 2, 0);
-    m_InWorld[slot] = 1;
+    m_Store.SetInWorld(entity, true);
     for (ECSystem* system : m_Sequence)
         system->OnEntityAdded(entity);
 }
 
 void SystemsManager::DestroyComponents(Entity* entity)
 {
-    const uint32_t slot = entity->GetHandle().index;
-    if (slot < m_InWorld.size())
-        m_InWorld[slot] = 0;
-    // The systems told may add entities (moving the arrays): the slot is found again after. While
-    // they are told, the entity's components are neither added to nor removed one by one.
+    m_Store.SetInWorld(entity, false);
+    // While the systems are told, the entity's components are neither added to nor removed one by
+    // one.
     const GoingFrame frame{entity, m_Going};
     m_Going = &frame;
-    DeleteList(entity, FindList(entity));
+    m_Store.DetachAll(entity, [this, entity](Component* component, uint32_t flag)
+                      { NotifyComponentRemoved(entity, component, flag); });
     m_Going = frame.outer;
-    ListSlot(entity) = nullptr;
     for (ECSystem* system : m_Sequence)
         system->OnEntityRemoved(entity);
-}
-
-void SystemsManager::DeleteList(Entity* entity, ComponentList* list)
-{
-    if (list == nullptr)
-        return;
-    const uint32_t slot = entity->GetHandle().index;
-    for (Component* component : *list)
-    {
-        const uint32_t flag = KeptFlag(*component, slot);
-        NotifyComponentRemoved(entity, component, flag);
-        if (flag != 0)
-            SetByFlag(flag, slot, nullptr);
-    }
-    // The pools own the components.
-    for (const std::unique_ptr<ComponentPoolBase>& pool : m_Pools)
-    {
-        if (pool != nullptr)
-            pool->Remove(slot);
-    }
-    DeleteListObject(list);
 }
 
 void SystemsManager::NotifyComponentAdded(Entity* entity, uint32_t flag)
@@ -333,60 +244,16 @@ void SystemsManager::RefuseComponentOnRemovedEntity(const Entity& entity)
                                           " is being removed and its components are gone; refused.\n");
 }
 
-void SystemsManager::DeleteListObject(ComponentList* list)
-{
-    m_SpareNodes.splice(m_SpareNodes.begin(), *list);
-    list->~ComponentList();
-    m_ListStorage.Free(list);
-}
-
-void SystemsManager::Append(ComponentList& list, Component* component)
-{
-    if (m_SpareNodes.empty())
-    {
-        list.push_back(component);
-        return;
-    }
-    list.splice(list.end(), m_SpareNodes, m_SpareNodes.begin());
-    list.back() = component;
-}
-
-ComponentList*& SystemsManager::EnsureList(Entity* entity)
-{
-    ComponentList*& list = ListSlot(entity);
-    if (list == nullptr)
-        list = new (m_ListStorage.Allocate()) ComponentList();
-    return list;
-}
-
 void SystemsManager::RemoveFromEntity(Entity* entity, Component* component)
 {
-    const uint32_t slot = entity->GetHandle().index;
-    const uint32_t flag = KeptFlag(*component, slot);
-    const GoingFrame frame{component, m_Going};
-    m_Going = &frame;
-    NotifyComponentRemoved(entity, component, flag);
-    m_Going = frame.outer;
-    entity->componentMask &= ~flag;
-    ComponentList*& list = ListSlot(entity);
-    const auto node = std::find(list->begin(), list->end(), component);
-    if (node != list->end())
-        m_SpareNodes.splice(m_SpareNodes.begin(), *list, node);
-    if (flag != 0)
-        SetByFlag(flag, slot, nullptr);
-    for (const std::unique_ptr<ComponentPoolBase>& pool : m_Pools)
-    {
-        if (pool != nullptr && pool->Find(slot) == component)
-        {
-            pool->Remove(slot);
-            break;
-        }
-    }
-    if (list->empty())
-    {
-        DeleteListObject(list);
-        list = nullptr;
-    }
+    m_Store.Detach(entity, component,
+                   [this, entity, component](uint32_t flag)
+                   {
+                       const GoingFrame frame{component, m_Going};
+                       m_Going = &frame;
+                       NotifyComponentRemoved(entity, component, flag);
+                       m_Going = frame.outer;
+                   });
 }
 
 void SystemsManager::OnUnplacedEntityDeleted(Entity* entity)
@@ -397,7 +264,7 @@ void SystemsManager::OnUnplacedEntityDeleted(Entity* entity)
 
 void SystemsManager::SwapComponents(int32_t a, int32_t b)
 {
-    std::swap(m_ComponentsArray[a], m_ComponentsArray[b]);
+    m_Store.SwapLists(a, b);
 }
 
 void SystemsManager::Update()
@@ -466,19 +333,9 @@ void SystemsManager::Shutdown()
     m_GameSystems.clear();
     games.clear();
     m_Started = false;
-    // Lists of entities that were never handed over and are still alive: their components go.
-    for (uint32_t slot = 0; slot < m_UnplacedLists.size(); ++slot)
-    {
-        if (ComponentList* list = m_UnplacedLists[slot])
-        {
-            m_UnplacedLists[slot] = nullptr;
-            DeleteList(EntityRegistry::EntityInSlot(slot), list);
-        }
-    }
-    m_UnplacedLists.clear();
-    m_SpareNodes.clear();
+    // Entities that were never handed over and are still alive: their components go.
+    m_Store.ReleaseAll([this](Entity* entity)
+                       { m_Store.DetachAll(entity, [this, entity](Component* component, uint32_t flag)
+                                           { NotifyComponentRemoved(entity, component, flag); }); });
     Uninit();
-    std::free(m_ComponentsArray);
-    m_ComponentsArray = nullptr;
-    m_ComponentsCapacity = 0;
 }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "Components/CameraComponent.h"
-#include "Components/CollisionComponents.h"
 #include "Components/Component.h"
-#include "Components/HealthComponent.h"
+#include "Components/ComponentStore.h"
 #include "Core/Console.h"
 #include "Core/Entity.h"
 #include "Core/Log.h"
@@ -11,9 +9,7 @@
 #include "Core/Report.h"
 #include "Managers/GameManager.h"
 #include "Systems/ECSystem.h"
-#include "World/ComponentPool.h"
 #include "World/EntityRegistry.h"
-#include "World/SlotChunks.h"
 
 #include <array>
 #include <cstdint>
@@ -24,69 +20,9 @@
 #include <utility>
 #include <vector>
 
-// Owns the component lists and the components, and the fixed table of systems updated every
-// frame in table order.
-// Whether a component type is one of the engine's (it has a type flag).
-template <typename T, typename = void>
-struct HasTypeFlag : std::false_type
-{
-};
-template <typename T>
-struct HasTypeFlag<T, std::void_t<decltype(T::typeFlag)>> : std::true_type
-{
-};
-
-// The flag a component type is kept under: its typeFlag when that is one bit and its own. The
-// engine's flags (1 for scripts, and those of health, cameras and colliders) belong to the
-// engine's types; a game type declaring one of them, or a flag of several bits, gets no flag (one
-// line at its first AddComponent) and is found by its type, as a game type without a flag is.
-template <typename T>
-constexpr uint32_t TypeFlagOf()
-{
-    if constexpr (!HasTypeFlag<T>::value)
-    {
-        return 0;
-    }
-    else
-    {
-        constexpr uint32_t flag = T::typeFlag;
-        if constexpr (flag == 0 || (flag & (flag - 1)) != 0 || flag == 1)
-            return 0;
-        else if constexpr (flag == HealthComponent::typeFlag)
-            return std::is_base_of_v<HealthComponent, T> ? flag : 0;
-        else if constexpr (flag == CameraComponent::typeFlag)
-            return std::is_base_of_v<CameraComponent, T> ? flag : 0;
-        else if constexpr (flag == CollisionComponent::typeFlag)
-            return std::is_base_of_v<CollisionComponent, T> ? flag : 0;
-        else
-            return flag;
-    }
-}
-
-// The bit of a one-bit type flag.
-constexpr uint32_t FlagBit(uint32_t flag)
-{
-    uint32_t bit = 0;
-    while (flag > 1)
-    {
-        flag >>= 1;
-        ++bit;
-    }
-    return bit;
-}
-
-// A number for each component type, given the first time the type is used.
-namespace ComponentTypes
-{
-size_t Next();
-template <typename T>
-size_t IndexOf()
-{
-    static const size_t index = Next();
-    return index;
-}
-} // namespace ComponentTypes
-
+// The fixed table of systems updated every frame in table order, and the game's systems; tells
+// them of every entity and component that comes and goes. The components themselves are kept by
+// the component store.
 class SystemsManager
 {
 public:
@@ -127,17 +63,12 @@ public:
         else
             return GetComponent<T>(entity) != nullptr;
     }
-    bool HasAnyComponent(Entity* entity) const
-    {
-        const ComponentList* list = FindList(entity);
-        return entity->componentMask != 0 || (list != nullptr && !list->empty());
-    }
+    bool HasAnyComponent(Entity* entity) const { return m_Store.HasAny(entity); }
     // How many components of this (concrete) type exist, on entities in the world or not yet.
     template <typename T>
     size_t ComponentCount() const
     {
-        const ComponentPoolBase* pool = FindPool<T>();
-        return pool != nullptr ? pool->Size() : 0;
+        return m_Store.Count<T>();
     }
     // Looks a component up by its type flag (any collider shape shares one flag).
     Component* GetComponentByFlag(Entity* entity, uint32_t flag) const;
@@ -171,7 +102,7 @@ public:
     void OnEntityArrayMoved(Entity** entities);
 
     ECSystem* GetSystem(int position) const { return m_Systems.at(static_cast<size_t>(position)); }
-    ComponentList** GetComponentsArray() const { return m_ComponentsArray; }
+    ComponentList** GetComponentsArray() const { return m_Store.GetLists(); }
     // Uninitialises every system completely (base part included) and this manager, and
     // releases the component-list array; the lists must already be destroyed.
     void Shutdown();
@@ -180,56 +111,14 @@ public:
     static void ForgetSystem(ECSystem* system);
 
 private:
-    // Where the entity's component list is kept: its slot, or, before the entity has one, a
-    // list of its own (its index would name another entity's slot).
-    ComponentList*& ListSlot(Entity* entity);
-    ComponentList* FindList(const Entity* entity) const;
-    // An unplaced entity's list, its slot left empty.
-    ComponentList* TakeUnplacedList(const Entity* entity);
-    // Tells the systems, then deletes every component of the list and the list.
-    void DeleteList(Entity* entity, ComponentList* list);
     // Deletes one component of the entity, after the system that serves it forgot it.
     void RemoveFromEntity(Entity* entity, Component* component);
-    // Tells the systems a component goes: the engine's one by the flag it is kept under (KeptFlag),
-    // a game's to every game system.
+    // Tells the systems a component goes: the engine's one by the flag it is kept under, a game's
+    // to every game system.
     void NotifyComponentRemoved(Entity* entity, Component* component, uint32_t flag);
-    // The flag a component is kept under: its GetType only if it was registered under it.
-    uint32_t KeptFlag(const Component& component, uint32_t entitySlot) const
-    {
-        const uint32_t flag = component.GetType();
-        return flag != 0 && (flag & (flag - 1)) == 0 && FindByFlag(flag, entitySlot) == &component ? flag : 0;
-    }
     // One line: the entity's removal already took its components.
     static void RefuseComponentOnRemovedEntity(const Entity& entity);
     void NotifyComponentAdded(Entity* entity, uint32_t flag);
-    ComponentList*& EnsureList(Entity* entity);
-    // Destroys an entity's list object; its nodes join the spare ones.
-    void DeleteListObject(ComponentList* list);
-    // push_back, taking a spare node when there is one.
-    void Append(ComponentList& list, Component* component);
-    template <typename T>
-    ComponentPool<T>& PoolOf();
-    // The entity's component under an engine flag (one per flag, whatever its concrete type).
-    Component* FindByFlag(uint32_t flag, uint32_t entitySlot) const
-    {
-        const std::vector<Component*>& byEntity = m_ByFlag[FlagBit(flag)];
-        return entitySlot < byEntity.size() ? byEntity[entitySlot] : nullptr;
-    }
-    void SetByFlag(uint32_t flag, uint32_t entitySlot, Component* component);
-    template <typename T>
-    T* FindComponent(uint32_t entitySlot) const;
-    template <typename... T, size_t... I>
-    static std::tuple<T*...> FindEach(const std::array<const ComponentPoolBase*, sizeof...(T)>& pools,
-                                      uint32_t entitySlot, std::index_sequence<I...>)
-    {
-        return {static_cast<T*>(pools[I]->Find(entitySlot))...};
-    }
-    template <typename T>
-    ComponentPoolBase* FindPool() const
-    {
-        const size_t index = ComponentTypes::IndexOf<T>();
-        return index < m_Pools.size() ? m_Pools[index].get() : nullptr;
-    }
     // The engine's systems and the game's, in update order.
     void RebuildSequence();
     // The world matrix of an entity in a hierarchy, after its ancestors'.
@@ -238,6 +127,8 @@ private:
 
     static SystemsManager* s_Instance;
 
+    // First: the store outlives this manager at process exit.
+    ComponentStore& m_Store = ComponentStore::GetInstance();
     bool m_IsInitialized = false;
     std::array<ECSystem*, SystemSlots> m_Systems{};
     // The game's systems, and the engine's systems beyond the flag table (audio): they are told
@@ -255,21 +146,6 @@ private:
     uint32_t m_WorldPass = 0;
     GameManager* m_GameManager = nullptr;
     Entity** m_Entities = nullptr;
-    ComponentList** m_ComponentsArray = nullptr;
-    size_t m_ComponentsCapacity = 0;
-    // By registry slot: the lists of entities not handed over yet (see ListSlot).
-    std::vector<ComponentList*> m_UnplacedLists;
-    // The lists' own objects, side by side, and the nodes of lists and components gone, kept for
-    // the next ones: from the general heap, after some churn, an entity's list and its node land
-    // on lines of their own far apart, which a commit of many entities paid in cache misses.
-    SlotChunks<ComponentList> m_ListStorage;
-    ComponentList m_SpareNodes;
-    // Every component, by type: they own the components; the lists above only name them.
-    std::vector<std::unique_ptr<ComponentPoolBase>> m_Pools;
-    // By flag bit, then registry slot: the component each entity has under that flag.
-    std::array<std::vector<Component*>, 32> m_ByFlag;
-    // By registry slot: whether the entity is in the world (committed, not yet removed).
-    std::vector<uint8_t> m_InWorld;
     // What is being taken away while the systems are told of it (they may call back): an entity
     // losing every component, or one component. A call back that would change it is refused
     // (adding to the entity) or does nothing (removing). Frames live on the stack of the removal.
@@ -334,11 +210,7 @@ T* SystemsManager::AddComponent(Entity* entity)
         if (T* existing = GetComponent<T>(entity))
             return existing;
     }
-    T* component = PoolOf<T>().Add(entity->GetHandle().index, entity);
-    Append(*EnsureList(entity), component);
-    if constexpr (flag != 0)
-        SetByFlag(flag, entity->GetHandle().index, component);
-    entity->componentMask |= flag;
+    T* component = m_Store.Attach<T>(entity);
     NotifyComponentAdded(entity, flag);
     return component;
 }
@@ -362,47 +234,10 @@ bool SystemsManager::RemoveComponent(Entity* entity)
     return true;
 }
 
-template <typename T>
-ComponentPool<T>& SystemsManager::PoolOf()
-{
-    const size_t index = ComponentTypes::IndexOf<T>();
-    if (index >= m_Pools.size())
-        m_Pools.resize(index + 1);
-    if (m_Pools[index] == nullptr)
-        m_Pools[index] = std::make_unique<ComponentPool<T>>();
-    return static_cast<ComponentPool<T>&>(*m_Pools[index]);
-}
-
 template <typename... T, typename F>
 void SystemsManager::ForEach(F&& fn)
 {
-    using First = std::tuple_element_t<0, std::tuple<T...>>;
-    const ComponentPoolBase* pool = FindPool<First>();
-    const std::array<const ComponentPoolBase*, sizeof...(T)> pools = {FindPool<T>()...};
-    for (const ComponentPoolBase* p : pools)
-    {
-        // No component of that type exists.
-        if (p == nullptr)
-            return;
-    }
-    // By the entities' registry slots, without reading the entities themselves.
-    for (size_t i = 0; i < pool->Size();)
-    {
-        const uint32_t slot = pool->SlotAt(i);
-        // Entities still queued for addition are not in the world yet.
-        if (slot >= m_InWorld.size() || m_InWorld[slot] == 0)
-        {
-            ++i;
-            continue;
-        }
-        const Component* visited = pool->ComponentAt(i);
-        const std::tuple<T*...> components = FindEach<T...>(pools, slot, std::index_sequence_for<T...>{});
-        if (((std::get<T*>(components) != nullptr) && ...))
-            fn(*pool->EntityAt(i), *std::get<T*>(components)...);
-        // fn removed the entity's own component of the first type: the last one took its place.
-        if (i < pool->Size() && pool->ComponentAt(i) == visited)
-            ++i;
-    }
+    m_Store.ForEach<T...>(std::forward<F>(fn));
 }
 
 template <typename T>
@@ -410,28 +245,11 @@ T* SystemsManager::GetComponent(EntityHandle handle) const
 {
     if (!EntityRegistry::IsCurrent(handle))
         return nullptr;
-    return FindComponent<T>(handle.index);
+    return m_Store.Find<T>(handle.index);
 }
 
 template <typename T>
 T* SystemsManager::GetComponent(Entity* entity) const
 {
-    return FindComponent<T>(entity->GetHandle().index);
-}
-
-template <typename T>
-T* SystemsManager::FindComponent(uint32_t entitySlot) const
-{
-    if constexpr (TypeFlagOf<T>() != 0)
-    {
-        // By its flag, so a type several concrete ones share a flag with (CollisionComponent) is
-        // found whatever the shape; a shape checks it is its own.
-        Component* component = FindByFlag(T::typeFlag, entitySlot);
-        return component != nullptr && T::IsOwnType(*component) ? static_cast<T*>(component) : nullptr;
-    }
-    else
-    {
-        const ComponentPoolBase* pool = FindPool<T>();
-        return pool != nullptr ? static_cast<T*>(pool->Find(entitySlot)) : nullptr;
-    }
+    return m_Store.Find<T>(entity);
 }

@@ -2,12 +2,12 @@
 
 #include "Assets/ImageLoader.h"
 #include "Assets/MeshLoader.h"
+#include "Components/ComponentStore.h"
 #include "Core/Console.h"
 #include "Core/Entity.h"
 #include "Core/Log.h"
 #include "Core/Transform.h"
 #include "Managers/DirectXWindowManager.h"
-#include "Managers/SystemsManager.h"
 #include "MeshRendering/BuiltInMeshes.h"
 #include "MeshRendering/MeshDevice.h"
 #include "MeshRendering/MeshRendererComponent.h"
@@ -185,7 +185,7 @@ size_t MeshRenderer::Draw(const glm::mat4& viewProjection, int backBuffer)
     m_DrawnInstances = 0;
     m_DrawList.Clear();
     // Keys name the records, not their GPU objects: collecting needs no device.
-    SystemsManager::GetInstance()->ForEach<MeshRendererComponent>(
+    ComponentStore::GetInstance().ForEach<MeshRendererComponent>(
         [this](Entity& entity, MeshRendererComponent& renderer) {
             const Mesh* mesh = FindMesh(renderer.mesh);
             if (mesh == nullptr)

@@ -4,6 +4,7 @@
 #include "Core/Report.h"
 #include "Managers/DirectXWindowEventsManager.h"
 #include "Managers/DirectXWindowManager.h"
+#include "Managers/GameManager.h"
 #include "Managers/WindowInformation.h"
 #include "Managers/WindowMessages.h"
 #include "Platform/Platform.h"
@@ -144,6 +145,11 @@ SessionManager* SessionManager::GetInstance()
     // Never destroyed: a fatal error late in the process may still close the recording.
     static SessionManager* instance = new SessionManager();
     return instance;
+}
+
+SessionManager::SessionManager()
+{
+    GameManager::SetRunObserver(this);
 }
 
 SessionManager::~SessionManager() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Launch/LaunchOptions.h"
+#include "Managers/RunObserver.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,7 @@ class InputSource;
 // live ones and ends the run after the last recorded frame. Each run ends with the world's digest.
 // A recording is written to FILE.partial, a block at least once a second, and renamed to FILE
 // once finished: at exit, on a fatal error, a crash or the console's closing.
-class SessionManager
+class SessionManager final : public RunObserver
 {
 public:
     static SessionManager* GetInstance();
@@ -31,13 +32,13 @@ public:
     bool IsReplaying() const;
 
     // The main loop's steps (GameManager::Run). Right before the frame timer starts:
-    void StartRun();
+    void StartRun() override;
     // After each frame's window messages: false when a replay has no frame left, and the world
     // stays as it was at the last recorded frame.
-    bool BeginFrame();
+    bool BeginFrame() override;
     // Once the loop ends: writes "World digest: <16 hex digits> after <N> frames" on standard
     // output and completes the recording.
-    void EndRun();
+    void EndRun() override;
     // Completes and closes the recording, and gives the platform's reads back to the live
     // platform; also used on fatal errors. Nothing happens when no session is open. A recording
     // closed before its first frame (start-up failed) is removed: FILE stays as it was.
@@ -50,7 +51,7 @@ public:
     uint64_t FrameCount() const { return m_Frames; }
 
 private:
-    SessionManager() = default;
+    SessionManager();
 
     void ApplyRecordedWindowState();
     void WritePending();

@@ -3,12 +3,11 @@
 #include "Audio/AudioEngine.h"
 #include "Components/AudioSourceComponent.h"
 #include "Components/CameraComponent.h"
+#include "Components/ComponentStore.h"
 #include "Core/Entity.h"
 #include "Core/Report.h"
 #include "Core/Transform.h"
-#include "Managers/ApplicationManager.h"
-#include "Managers/InputsManager.h"
-#include "Managers/SystemsManager.h"
+#include "Launch/LaunchOptions.h"
 #include "Systems/CameraSystem.h"
 
 #include <algorithm>
@@ -51,7 +50,7 @@ bool AudioSystem::Init()
         return false;
     m_ComponentType = 0;
     m_Order = 5;
-    const LaunchOptions& options = ApplicationManager::GetInstance()->GetLaunchOptions();
+    const LaunchOptions& options = ActiveLaunchOptions();
     AudioEngine::GetInstance()->Start(options.volume ? float(*options.volume) / 100.0f : 1.0f);
     m_Listener = Audio::Listener();
     m_IsInitialized = true;
@@ -75,7 +74,7 @@ AudioSystem::Source* AudioSystem::FindSource(Entity* entity)
 
 void AudioSystem::OnComponentAdded(Entity* entity)
 {
-    auto* component = SystemsManager::GetInstance()->GetComponent<AudioSourceComponent>(entity);
+    auto* component = FindComponent<AudioSourceComponent>(entity);
     if (component == nullptr || FindSource(entity) != nullptr)
         return;
     // Played at the next update, once the game has set the component's fields.
@@ -174,11 +173,12 @@ void AudioSystem::ReadVolumeKeys()
 {
     // Key states the input manager already polled: no platform read of its own, so recordings
     // and replays see the same reads as without sound.
-    const InputsManager* inputs = InputsManager::GetInstance();
+    if (s_KeyState == nullptr)
+        return;
     float change = 0.0f;
-    if (inputs->GetKeyState(Key::F2) == KeyState::Pressed)
+    if (s_KeyState(Zelk::Key::F2) == Zelk::KeyState::Pressed)
         change -= VolumeStep;
-    if (inputs->GetKeyState(Key::F3) == KeyState::Pressed)
+    if (s_KeyState(Zelk::Key::F3) == Zelk::KeyState::Pressed)
         change += VolumeStep;
     if (change == 0.0f)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/Spatial.h"
+#include "Platform/Key.h"
 #include "Systems/ECSystem.h"
 
 #include <vector>
@@ -37,7 +38,12 @@ public:
     // The listener as the last update saw it.
     const Audio::Listener& GetListener() const { return m_Listener; }
 
+    // Where the volume keys' states this frame are read: the input manager, which polls them, sets
+    // it (none: the keys do nothing).
+    static void SetKeyStateReader(Zelk::KeyState (*reader)(Zelk::Key)) { s_KeyState = reader; }
+
 private:
+    static inline Zelk::KeyState (*s_KeyState)(Zelk::Key) = nullptr;
     struct Source
     {
         Entity* entity;

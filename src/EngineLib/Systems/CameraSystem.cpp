@@ -1,9 +1,9 @@
 #include "Systems/CameraSystem.h"
 
 #include "Components/CameraComponent.h"
+#include "Components/ComponentStore.h"
 #include "Core/Entity.h"
 #include "Core/Report.h"
-#include "Managers/SystemsManager.h"
 #include "World/Hierarchy.h"
 
 #include <algorithm>
@@ -49,7 +49,7 @@ void CameraSystem::Uninit()
 void CameraSystem::OnComponentAdded(Entity* entity)
 {
     ECSystem::OnComponentAdded(entity);
-    if (CameraComponent* camera = SystemsManager::GetInstance()->GetComponent<CameraComponent>(entity))
+    if (CameraComponent* camera = FindComponent<CameraComponent>(entity))
     {
         camera->targetEntity = entity;
         m_Cameras.push_back(camera);

@@ -1,14 +1,14 @@
 #include "Systems/CollisionsSystem.h"
 
 #include "Components/CollisionComponents.h"
+#include "Components/ComponentStore.h"
 #include "Core/Entity.h"
 #include "Core/Report.h"
 #include "Core/Script.h"
 #include "Core/Transform.h"
-#include "Managers/GameManager.h"
-#include "Managers/InputsManager.h"
-#include "Managers/SystemsManager.h"
+#include "Systems/CallbackOwners.h"
 #include "Systems/ScriptsSystem.h"
+#include "World/EntityArray.h"
 #include "World/Hierarchy.h"
 #include "Systems/CollisionTests.inl"
 
@@ -37,13 +37,7 @@ bool CollisionsSystem::Init()
         return false;
     if (!ECSystem::Init())
         return false;
-    m_SystemsManager = SystemsManager::GetInstance();
-    if (m_SystemsManager == nullptr)
-    {
-        ENGINE_REPORT_INIT_FAILURE("Init");
-        m_SystemsManager = nullptr;
-        return false;
-    }
+    m_Store = &ComponentStore::GetInstance();
     m_ComponentType = 16;
     m_Order = 4;
     m_IsInitialized = true;
@@ -130,7 +124,7 @@ CollisionComponent* CollisionsSystem::ColliderAt(int32_t i)
     // replaced mid-pass (entities are destroyed between updates).
     if (collider == nullptr && (m_Entities[i]->componentMask & CollisionComponent::typeFlag) != 0)
     {
-        collider = m_SystemsManager->GetComponent<CollisionComponent>(m_Entities[i]);
+        collider = m_Store->Find<CollisionComponent>(m_Entities[i]);
         m_Colliders[static_cast<size_t>(i)] = collider;
     }
     return collider;
@@ -172,7 +166,7 @@ void CollisionsSystem::Push(Entity* entity, const glm::vec3& worldDelta)
 
 void CollisionsSystem::Update()
 {
-    const int32_t last = GameManager::lastEntityIndex;
+    const int32_t last = EntityArray::lastIndex;
     if (last < 0 || m_ColliderCount < 2)
         return;
     const ScriptsSystem* scripts = ScriptsSystem::GetInstance();
@@ -183,7 +177,7 @@ void CollisionsSystem::Update()
     m_WorldViews.clear();
     for (int32_t i = 0; i <= last; ++i)
         m_Colliders[static_cast<size_t>(i)] =
-            m_SystemsManager->GetComponent<CollisionComponent>(m_Entities[i]);
+            m_Store->Find<CollisionComponent>(m_Entities[i]);
 
     for (int32_t i = 0; i <= last; ++i)
     {
@@ -213,7 +207,7 @@ void CollisionsSystem::Update()
             // A's script runs before B moves.
             if (EntityScript* script = scripts->RunningScript(eA))
             {
-                InputsManager::OwnerScope owner(script);
+                CallbackOwners::Scope owner(script);
                 script->OnCollision(cResult);
             }
 
@@ -224,7 +218,7 @@ void CollisionsSystem::Update()
                 Push(eB, cResultForB.normal * cResultForB.depth);
             if (EntityScript* script = scripts->RunningScript(eB))
             {
-                InputsManager::OwnerScope owner(script);
+                CallbackOwners::Scope owner(script);
                 script->OnCollision(cResultForB);
             }
             // A script may have removed A's collider (RemoveComponent): the pass stops using it.

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-class SystemsManager;
+class ComponentStore;
 struct CollisionComponent;
 struct AABBCollisionComponent;
 struct SphereCollisionComponent;
@@ -60,7 +60,7 @@ private:
     void Push(Entity* entity, const glm::vec3& worldDelta);
 
     bool m_IsInitialized = false;
-    SystemsManager* m_SystemsManager = nullptr;
+    ComponentStore* m_Store = nullptr; // where colliders are looked up
     // World views of the children met this pass (node-based: references stay valid as it grows).
     std::unordered_map<const Entity*, Transform> m_WorldViews;
     bool m_IsSwapped = false;

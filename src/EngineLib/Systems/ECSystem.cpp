@@ -1,7 +1,6 @@
 #include "Systems/ECSystem.h"
 
 #include "Core/Report.h"
-#include "Managers/SystemsManager.h"
 
 ECSystem::ECSystem()
 {
@@ -12,8 +11,8 @@ ECSystem::~ECSystem()
 {
     ECSystem::Uninit();
     ENGINE_DESTRUCTION_CHECK(m_IsInitialized, "~ECSystem");
-    // Systems die before the systems manager at process exit: it must not call into this one.
-    SystemsManager::ForgetSystem(this);
+    if (s_Destroyed != nullptr)
+        s_Destroyed(this);
 }
 
 bool ECSystem::Init()

@@ -32,10 +32,17 @@ public:
     uint32_t GetComponentType() const { return m_ComponentType; }
     uint8_t GetOrder() const { return m_Order; }
 
+    // Told when a system is destroyed: systems die before the systems manager at process exit,
+    // and it must not call into one that is gone. The manager sets it.
+    static void SetDestroyedHandler(void (*handler)(ECSystem* system)) { s_Destroyed = handler; }
+
 protected:
     bool m_IsInitialized = false;
     uint32_t m_ComponentType = 0;
     uint8_t m_Order = 0;
     Entity** m_Entities = nullptr;
     ComponentList** m_Components = nullptr;
+
+private:
+    static inline void (*s_Destroyed)(ECSystem*) = nullptr;
 };

@@ -1,8 +1,8 @@
 #include "Systems/HealthSystem.h"
 
+#include "Components/ComponentStore.h"
 #include "Components/HealthComponent.h"
 #include "Core/Report.h"
-#include "Managers/SystemsManager.h"
 
 HealthSystem* HealthSystem::GetInstance()
 {
@@ -39,19 +39,19 @@ void HealthSystem::Uninit()
 
 float HealthSystem::GetHealth(Entity* entity) const
 {
-    HealthComponent* health = SystemsManager::GetInstance()->GetComponent<HealthComponent>(entity);
+    HealthComponent* health = FindComponent<HealthComponent>(entity);
     return health != nullptr ? health->health : -1.0f;
 }
 
 void HealthSystem::SetHealth(Entity* entity, float value)
 {
-    if (HealthComponent* health = SystemsManager::GetInstance()->GetComponent<HealthComponent>(entity))
+    if (HealthComponent* health = FindComponent<HealthComponent>(entity))
         health->health = value;
 }
 
 bool HealthSystem::ChangeHealth(Entity* entity, float amount)
 {
-    HealthComponent* health = SystemsManager::GetInstance()->GetComponent<HealthComponent>(entity);
+    HealthComponent* health = FindComponent<HealthComponent>(entity);
     if (health == nullptr)
         return false;
     health->health += amount;

@@ -3,9 +3,8 @@
 #include "Core/Entity.h"
 #include "Core/Report.h"
 #include "Core/Script.h"
-#include "Managers/GameManager.h"
-#include "Managers/InputsManager.h"
-#include "Scenes/Scene.h"
+#include "Systems/CallbackOwners.h"
+#include "World/EntityArray.h"
 
 #include <algorithm>
 
@@ -49,8 +48,7 @@ void ScriptsSystem::Uninit()
 void ScriptsSystem::Start(Entity** entities, ComponentList** components)
 {
     ECSystem::Start(entities, components);
-    Scene* scene = GameManager::GetInstance()->GetScene();
-    StartSceneScript(scene != nullptr ? scene->GetScript() : nullptr);
+    StartSceneScript(s_SceneScriptSource != nullptr ? s_SceneScriptSource() : nullptr);
 }
 
 void ScriptsSystem::StartSceneScript(Script* sceneScript)
@@ -64,7 +62,7 @@ void ScriptsSystem::OnEntityAdded(Entity* entity)
 {
     if (entity->script != nullptr)
     {
-        InputsManager::OwnerScope owner(entity->script);
+        CallbackOwners::Scope owner(entity->script);
         entity->script->Start();
     }
 }
@@ -96,11 +94,11 @@ void ScriptsSystem::Attached(Entity& entity, EntityScript* previous, std::unique
         // Its OnDestroy came already if its entity's removal began.
         if (!entity.IsRemovalUnderway())
         {
-            InputsManager::OwnerScope owner(previous);
+            CallbackOwners::Scope owner(previous);
             previous->OnDestroy();
         }
         // It may still be running (the caller may be its own Update, key callback or OnDestroy).
-        InputsManager::GetInstance()->EndOwner(previous);
+        CallbackOwners::End(previous);
     }
     // A script attached to an entity that goes never starts.
     if (entity.IsRemovalUnderway())
@@ -112,7 +110,7 @@ void ScriptsSystem::Attached(Entity& entity, EntityScript* previous, std::unique
 void ScriptsSystem::CommitReplacements()
 {
     m_Retired.clear();
-    InputsManager::GetInstance()->ForgetEndedOwners();
+    CallbackOwners::ForgetEnded();
     if (m_StartPending.empty())
         return;
     // A Start may replace a script again: that one waits for the next boundary.
@@ -138,16 +136,15 @@ void ScriptsSystem::Update()
     if (m_SceneScript != nullptr)
         m_SceneScript->Update();
     // Each script owns the key callbacks it registers during its Update.
-    InputsManager* inputs = InputsManager::GetInstance();
-    const void* previous = inputs->SetRegistrationOwner(nullptr);
-    const int32_t last = GameManager::lastEntityIndex;
+    const void* previous = CallbackOwners::SetCurrent(nullptr);
+    const int32_t last = EntityArray::lastIndex;
     for (int32_t i = 0; i <= last; ++i)
     {
         if (EntityScript* script = RunningScript(m_Entities[i]))
         {
-            inputs->SetRegistrationOwner(script);
+            CallbackOwners::SetCurrent(script);
             script->Update();
         }
     }
-    inputs->SetRegistrationOwner(previous);
+    CallbackOwners::SetCurrent(previous);
 }

@@ -37,8 +37,12 @@ public:
     // A new scene replaced the old one while the loop runs: its script becomes the scene script
     // and starts (null: no scene script until then).
     void StartSceneScript(Script* sceneScript);
+    // Where Start finds the running scene's script: the game manager, which owns the scene, sets
+    // it at start-up.
+    static void SetSceneScriptSource(Script* (*source)()) { s_SceneScriptSource = source; }
 
 private:
+    static inline Script* (*s_SceneScriptSource)() = nullptr;
     bool m_IsInitialized = false;
     Script* m_SceneScript = nullptr;
     // Entities whose script was replaced while in the world: it starts at the next boundary and is
