@@ -3,7 +3,7 @@
 #include "DXEncaps/MeshBuffers.h"
 #include "DXEncaps/MeshTables.h"
 #include "DirectXFiles/d3dUtil.win32.h"
-#include "Managers/DirectXWindowManager.h"
+#include "Renderer/RenderContext.h"
 
 using Microsoft::WRL::ComPtr;
 using d3dUtil::ReleaseAndClear;
@@ -38,8 +38,8 @@ D3D12_INDEX_BUFFER_VIEW MeshBuffers::IndexBufferView() const
 
 void DXGeometry::UploadMesh(MeshBuffers& geometry, const MeshTable& table)
 {
-    ID3D12Device* device = DirectXWindowManager::m_Device;
-    ID3D12GraphicsCommandList* commandList = DirectXWindowManager::m_CommandList;
+    ID3D12Device* device = RenderContext::m_Device;
+    ID3D12GraphicsCommandList* commandList = RenderContext::m_CommandList;
 
     ComPtr<ID3D12Resource> upload;
     ComPtr<ID3D12Resource> buffer =

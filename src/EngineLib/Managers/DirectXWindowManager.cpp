@@ -12,10 +12,10 @@
 #include "DXEncaps/DXRenderer.h"
 #include "DXEncaps/MeshBuffers.h"
 #include "DXEncaps/MeshTables.h"
+#include "Launch/WindowInformation.h"
 #include "Managers/DirectXWindowEventsManager.h"
 #include "Managers/GameManager.h"
 #include "Managers/InputsManager.h"
-#include "Managers/WindowInformation.h"
 #include "Platform/Platform.h"
 #include "Renderer/DeviceObjects.h"
 #include "Systems/CameraSystem.h"
@@ -29,10 +29,6 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
-
-ID3D12Device* DirectXWindowManager::m_Device = nullptr;
-ID3D12GraphicsCommandList* DirectXWindowManager::m_CommandList = nullptr;
-WindowInformation* DirectXWindowManager::m_WindowInformationPtr = nullptr;
 
 namespace
 {

@@ -4,20 +4,17 @@
 #include "Assets/FileWatch.h"
 #include "Core/Log.h"
 #include "DXEncaps/GeometryType.h"
-#include "Managers/RenderItem.h"
 #include "MeshRendering/MeshRenderer.h"
 #include "Overlay/Overlay.h"
 #include "Platform/Platform.h"
+#include "Renderer/RenderContext.h"
+#include "Renderer/RenderItem.h"
 
 #include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-// Direct3D types are only named here; their definitions stay in the Direct3D 12 backend.
-struct ID3D12Device;
-struct ID3D12GraphicsCommandList;
 
 struct Entity;
 struct MeshBuffers;
@@ -33,15 +30,17 @@ class DeviceObjects;
 class DirectXWindowManager
 {
 public:
-    static constexpr int SwapChainBufferCount = 2;
+    // The values live in RenderContext (Renderer/), which the layers below the manager read;
+    // these names are the ones games and the manager's own code use.
+    static constexpr int SwapChainBufferCount = RenderContext::SwapChainBufferCount;
     // The shader source, read from the working directory at start-up and watched while the
     // program runs: a change rebuilds the pipeline from the next frame on.
-    static constexpr const wchar_t* ShaderFileName = L"color.hlsl";
+    static constexpr const wchar_t* ShaderFileName = RenderContext::ShaderFileName;
     static constexpr int ShaderChecksPerSecond = FileWatch::Schedule::ChecksPerSecond;
 
-    static ID3D12Device* m_Device;
-    static ID3D12GraphicsCommandList* m_CommandList;
-    static WindowInformation* m_WindowInformationPtr;
+    static inline ID3D12Device*& m_Device = RenderContext::m_Device;
+    static inline ID3D12GraphicsCommandList*& m_CommandList = RenderContext::m_CommandList;
+    static inline WindowInformation*& m_WindowInformationPtr = RenderContext::m_WindowInformationPtr;
 
     static DirectXWindowManager* GetInstance();
 
@@ -92,14 +91,8 @@ public:
     int GetCurrentBackBufferIndex() const { return m_CurrentBackBuffer; }
 
     // What OnResize set, in the layout of D3D12_VIEWPORT and D3D12_RECT.
-    struct ViewportRect
-    {
-        float TopLeftX, TopLeftY, Width, Height, MinDepth, MaxDepth;
-    };
-    struct ScissorRect
-    {
-        int32_t left, top, right, bottom;
-    };
+    using ViewportRect = RenderContext::ViewportRect;
+    using ScissorRect = RenderContext::ScissorRect;
     ViewportRect GetViewport() const { return m_Viewport; }
     ScissorRect GetScissorRect() const { return m_ScissorRect; }
     // The start-up meshes by draw-argument name ("box", "prisme_triangle", "prisme_triangle_carre").

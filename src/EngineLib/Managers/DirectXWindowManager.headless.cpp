@@ -1,6 +1,6 @@
 #include "Managers/DirectXWindowManager.h"
 
-#include "Managers/WindowInformation.h"
+#include "Launch/WindowInformation.h"
 #include "Platform/Platform.h"
 
 // Headless backend: no window (and no GPU, DeviceObjects.headless.cpp).

@@ -2,7 +2,7 @@
 
 #include "Core/Console.h"
 #include "DirectXFiles/d3dUtil.win32.h"
-#include "Managers/WindowInformation.h"
+#include "Launch/WindowInformation.h"
 #include "Platform/Platform.h"
 
 // The Direct3D 12 backend's window (its renderer steps are DeviceObjects.win32.cpp).

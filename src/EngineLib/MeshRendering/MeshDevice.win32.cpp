@@ -30,12 +30,12 @@ static_assert(sizeof(MeshVertex) == 32, "the input layout expects 32-byte vertic
 
 ID3D12Device* Device()
 {
-    return DirectXWindowManager::m_Device;
+    return RenderContext::m_Device;
 }
 
 ID3D12GraphicsCommandList* CommandList()
 {
-    return DirectXWindowManager::m_CommandList;
+    return RenderContext::m_CommandList;
 }
 
 // An upload-heap buffer, mapped; null with the failed call in `reason`.

@@ -3,7 +3,7 @@
 // Direct3D 12 backend only, through MeshDevice.h: the objects the mesh renderer's steps
 // (MeshDevice.win32.cpp) use. The types are only named here.
 
-#include "Managers/DirectXWindowManager.h"
+#include "Renderer/RenderContext.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +17,7 @@ struct ID3D12RootSignature;
 
 struct MeshDeviceRecord
 {
-    static constexpr int BufferCount = DirectXWindowManager::SwapChainBufferCount;
+    static constexpr int BufferCount = RenderContext::SwapChainBufferCount;
     // Textures a program may hold at once (one shader-visible heap, made with the first texture).
     static constexpr uint32_t TextureSlots = 256;
 

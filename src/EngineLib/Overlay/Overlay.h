@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Managers/Key.h"
+#include "Platform/Key.h"
 
 #include <cstddef>
 #include <cstdint>

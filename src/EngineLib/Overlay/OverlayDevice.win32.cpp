@@ -2,7 +2,7 @@
 
 #include "DirectXFiles/d3dUtil.win32.h"
 
-#include "Managers/WindowInformation.h"
+#include "Launch/WindowInformation.h"
 #include "Overlay/FrameStats.h"
 #include "Overlay/Overlay.h"
 #include "Overlay/OverlayRenderer.win32.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Managers/DirectXWindowManager.h"
+#include "Renderer/RenderContext.h"
 
 #include <cstdint>
 #include <string>
@@ -56,8 +56,8 @@ public:
 
     // The frame: opens the list on the current back buffer (targets, viewport, clears, descriptor
     // heap); per item, pipeline then draw; back buffer to presentable, submit, present.
-    void BeginFrame(const DirectXWindowManager::ViewportRect& viewport,
-                    const DirectXWindowManager::ScissorRect& scissorRect);
+    void BeginFrame(const RenderContext::ViewportRect& viewport,
+                    const RenderContext::ScissorRect& scissorRect);
     void BindPipeline();
     void DrawItem(const RenderItem& item, uint64_t constantsAddress);
     // Presents after `syncInterval` vertical blanks (0: at once).

@@ -1,8 +1,8 @@
 #include "Renderer/DeviceObjects.h"
 
 #include "DirectXFiles/d3dUtil.h"
-#include "Managers/RenderItem.h"
-#include "Managers/WindowInformation.h"
+#include "Launch/WindowInformation.h"
+#include "Renderer/RenderItem.h"
 
 // Headless backend: each step keeps the bookkeeping of what the Direct3D 12 backend would have
 // made or recorded (DeviceObjects.headless.h), and no GPU call.
@@ -20,14 +20,14 @@ DeviceObjects::DeviceObjects(uint64_t& currentFence, int32_t&) : DeviceRecord(cu
 
 DeviceObjects::~DeviceObjects()
 {
-    DirectXWindowManager::m_CommandList = nullptr;
-    DirectXWindowManager::m_Device = nullptr;
+    RenderContext::m_CommandList = nullptr;
+    RenderContext::m_Device = nullptr;
 }
 
 void DeviceObjects::Create()
 {
-    DirectXWindowManager::m_Device = reinterpret_cast<ID3D12Device*>(&FakeDevice);
-    DirectXWindowManager::m_CommandList = reinterpret_cast<ID3D12GraphicsCommandList*>(&FakeCommandList);
+    RenderContext::m_Device = reinterpret_cast<ID3D12Device*>(&FakeDevice);
+    RenderContext::m_CommandList = reinterpret_cast<ID3D12GraphicsCommandList*>(&FakeCommandList);
     commandAllocatorCreated = true;
     swapChainCreated = true;
     steps.push_back("CreateDeviceObjects");
@@ -68,8 +68,8 @@ void DeviceObjects::SubmitCommandList()
 
 void DeviceObjects::RecreateSizeDependentBuffers()
 {
-    bufferWidth = DirectXWindowManager::m_WindowInformationPtr->width;
-    bufferHeight = DirectXWindowManager::m_WindowInformationPtr->height;
+    bufferWidth = RenderContext::m_WindowInformationPtr->width;
+    bufferHeight = RenderContext::m_WindowInformationPtr->height;
     steps.push_back("RecreateSizeDependentBuffers");
 }
 
@@ -104,7 +104,7 @@ void DeviceObjects::BuildPipelineState()
     steps.push_back("BuildPipelineState");
 }
 
-void DeviceObjects::BeginFrame(const DirectXWindowManager::ViewportRect&, const DirectXWindowManager::ScissorRect&)
+void DeviceObjects::BeginFrame(const RenderContext::ViewportRect&, const RenderContext::ScissorRect&)
 {
     steps.clear();
     draws.clear();

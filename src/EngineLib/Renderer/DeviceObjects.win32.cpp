@@ -5,9 +5,9 @@
 #include "Core/Console.h"
 #include "Core/Log.h"
 #include "DXEncaps/MeshBuffers.h"
-#include "Managers/RenderItem.h"
-#include "Managers/WindowInformation.h"
+#include "Launch/WindowInformation.h"
 #include "Renderer/DeviceFormats.win32.h"
+#include "Renderer/RenderItem.h"
 
 #include <cstring>
 #include <iterator>
@@ -348,7 +348,7 @@ void DeviceObjects::BuildRootSig()
 
 void DeviceObjects::CompileShadersAndLayout()
 {
-    const wchar_t* file = DirectXWindowManager::ShaderFileName;
+    const wchar_t* file = RenderContext::ShaderFileName;
     m_VsByteCode =
         d3dUtil::CompileShaderFromFile(file, nullptr, VertexStage.entryPoint, VertexStage.target).Detach();
     m_PsByteCode =
@@ -386,7 +386,7 @@ void DeviceObjects::BuildPipelineState()
 bool DeviceObjects::CompileReplacementShaders(std::string& reason)
 {
     DiscardReplacement();
-    const wchar_t* file = DirectXWindowManager::ShaderFileName;
+    const wchar_t* file = RenderContext::ShaderFileName;
     ComPtr<ID3DBlob> vertexShader;
     ComPtr<ID3DBlob> pixelShader;
     HRESULT hr = d3dUtil::CompileShader(file, nullptr, VertexStage.entryPoint, VertexStage.target,
@@ -445,8 +445,8 @@ void DeviceRecord::DiscardReplacement()
     ReleaseAndClear(m_NewPsByteCode);
 }
 
-void DeviceObjects::BeginFrame(const DirectXWindowManager::ViewportRect& view,
-                               const DirectXWindowManager::ScissorRect& scissor)
+void DeviceObjects::BeginFrame(const RenderContext::ViewportRect& view,
+                               const RenderContext::ScissorRect& scissor)
 {
     const D3D12_VIEWPORT viewport = {view.TopLeftX, view.TopLeftY, view.Width, view.Height, view.MinDepth, view.MaxDepth};
     const D3D12_RECT scissorRect = {scissor.left, scissor.top, scissor.right, scissor.bottom};

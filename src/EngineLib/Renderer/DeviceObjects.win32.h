@@ -4,7 +4,7 @@
 // (DeviceObjects.win32.cpp) make checked calls on. The types are only named here, so the shared
 // sequences compile without the Direct3D headers.
 
-#include "Managers/DirectXWindowManager.h"
+#include "Renderer/RenderContext.h"
 
 #include <cstdint>
 
@@ -23,9 +23,9 @@ class OverlayRenderer;
 struct D3D12_CPU_DESCRIPTOR_HANDLE;
 struct D3D12_GRAPHICS_PIPELINE_STATE_DESC;
 
-// The manager's class-wide device, command list and window record, and its fence and back-buffer
-// counters, are reached through references of the same names, so each call reads (and reports)
-// as the plain call it is.
+// The shared device, command list and window record (RenderContext.h), and the manager's fence
+// and back-buffer counters, are reached through references of the same names, so each call reads
+// (and reports) as the plain call it is.
 struct DeviceRecord
 {
     DeviceRecord(uint64_t& currentFence, int32_t& currentBackBuffer)
@@ -33,11 +33,11 @@ struct DeviceRecord
     {
     }
 
-    static constexpr int SwapChainBufferCount = DirectXWindowManager::SwapChainBufferCount;
+    static constexpr int SwapChainBufferCount = RenderContext::SwapChainBufferCount;
 
-    ID3D12Device*& m_Device = DirectXWindowManager::m_Device;
-    ID3D12GraphicsCommandList*& m_CommandList = DirectXWindowManager::m_CommandList;
-    WindowInformation*& m_WindowInformationPtr = DirectXWindowManager::m_WindowInformationPtr;
+    ID3D12Device*& m_Device = RenderContext::m_Device;
+    ID3D12GraphicsCommandList*& m_CommandList = RenderContext::m_CommandList;
+    WindowInformation*& m_WindowInformationPtr = RenderContext::m_WindowInformationPtr;
     uint64_t& m_CurrentFence;
     int32_t& m_CurrentBackBuffer;
 

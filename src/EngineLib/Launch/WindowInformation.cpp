@@ -1,4 +1,4 @@
-#include "Managers/WindowInformation.h"
+#include "Launch/WindowInformation.h"
 
 #include "Core/Console.h"
 #include "Core/Log.h"
