@@ -47,7 +47,7 @@ bool DecodeImage(const uint8_t* bytes, size_t size, const std::string& name, Ima
     if (size > static_cast<size_t>(INT_MAX))
         return Fail(name, "image data larger than 2 GB", image, error);
     const int length = static_cast<int>(size);
-    const bool jpeg = size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+    const bool jpeg = StartsAsJpeg(bytes, size);
     std::string reason;
     if (jpeg && !CheckJpegSegments(bytes, size, reason))
         return Fail(name, reason, image, error);

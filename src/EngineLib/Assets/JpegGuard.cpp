@@ -88,16 +88,32 @@ struct Walk
         return true;
     }
 };
+
+// Past the SOI marker, or 0 when there is none.
+size_t AfterSoi(const uint8_t* bytes, size_t size)
+{
+    if (size == 0 || bytes[0] != 0xFF)
+        return 0;
+    size_t at = 1;
+    while (at < size && bytes[at] == 0xFF)
+        ++at;
+    return at < size && bytes[at] == 0xD8 ? at + 1 : 0;
+}
 } // namespace
 
 namespace Assets
 {
+bool StartsAsJpeg(const uint8_t* bytes, size_t size)
+{
+    return AfterSoi(bytes, size) != 0;
+}
+
 bool CheckJpegSegments(const uint8_t* bytes, size_t size, std::string& reason)
 {
-    if (size < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+    size_t at = AfterSoi(bytes, size);
+    if (at == 0)
         return true;
     Walk walk;
-    size_t at = 2;
     bool ended = false;
     while (!ended)
     {

@@ -12,4 +12,7 @@ namespace Assets
 // refuses a file cut short before its image data. True for anything that does not start as a
 // JPEG, and for faults stb_image refuses itself; false with a few words in reason otherwise.
 bool CheckJpegSegments(const uint8_t* bytes, size_t size, std::string& reason);
+
+// Whether stb_image takes these bytes for a JPEG: an SOI marker, after any number of fill bytes.
+bool StartsAsJpeg(const uint8_t* bytes, size_t size);
 } // namespace Assets

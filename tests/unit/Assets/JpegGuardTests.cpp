@@ -111,6 +111,15 @@ const JpegCase JpegCases[] = {
      "Huffman table DC 0 holds 300 codes (at most 256)"},
     {"ac_code_counts_past_256", [] { return WithSegmentAfterSoi(HuffmanSegment(0x13, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 2})); },
      "Huffman table AC 3 holds 257 codes"},
+    // stb_image takes fill bytes before the start marker as part of a JPEG (found by fuzzing).
+    {"fill_bytes_before_its_start",
+     []
+     {
+         std::vector<uint8_t> jpeg = WithSegmentAfterSoi(HuffmanSegment(0x01, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 255}));
+         jpeg.insert(jpeg.begin(), {0xFF, 0xFF});
+         return jpeg;
+     },
+     "Huffman table DC 1 holds 257 codes"},
     // stb_image reads a table's counts on past its segment's end, into the next segment's bytes.
     {"table_header_past_its_segment",
      []
