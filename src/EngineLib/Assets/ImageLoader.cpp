@@ -2,6 +2,7 @@
 
 #include "Assets/FileBytes.h"
 #include "Assets/JpegGuard.h"
+#include "Assets/PngGuard.h"
 #include "Assets/PrintableText.h"
 #include "Assets/ThirdParty/StbImage.h"
 
@@ -49,7 +50,7 @@ bool DecodeImage(const uint8_t* bytes, size_t size, const std::string& name, Ima
     const int length = static_cast<int>(size);
     const bool jpeg = StartsAsJpeg(bytes, size);
     std::string reason;
-    if (jpeg && !CheckJpegSegments(bytes, size, reason))
+    if (!(jpeg ? CheckJpegSegments(bytes, size, reason) : CheckPngChunks(bytes, size, reason)))
         return Fail(name, reason, image, error);
 
     // The declared size first: nothing is allocated for an image that is too large.

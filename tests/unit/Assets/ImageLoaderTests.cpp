@@ -81,7 +81,18 @@ const ImageCase ImageCases[] = {
          png.resize(png.size() / 2);
          return png;
      },
-     "cannot decode the image"},
+     "PNG cut short"},
+    // stb_image would take 2 GB for the chunk before finding the file has 50 bytes of it (found by
+    // fuzzing).
+    {"chunk-of-2-gb.png",
+     []
+     {
+         std::vector<uint8_t> png = Png(3, 2, SmallPixels);
+         png[33] = 0x7F;
+         png[34] = png[35] = png[36] = 0xFF;
+         return png;
+     },
+     "PNG cut short (its IDAT chunk"},
     {"truncated.jpg",
      []
      {
