@@ -174,6 +174,7 @@ private:
     // The shader file as last handled, and when to look again (stopped: nothing is watched).
     FileWatch::Watched m_ShaderFile;
     FileWatch::Schedule m_ShaderChecks;
-    // Games' meshes, materials, textures and light, drawn after the render items.
-    MeshRenderer m_MeshRenderer;
+    // Games' meshes, materials, textures and light, drawn after the render items. The process's
+    // one, first asked for while this manager is made, so that it outlives it.
+    MeshRenderer& m_MeshRenderer = MeshRenderer::Get();
 };

@@ -7,7 +7,6 @@
 #include "Core/Entity.h"
 #include "Core/Log.h"
 #include "Core/Transform.h"
-#include "Managers/DirectXWindowManager.h"
 #include "MeshRendering/BuiltInMeshes.h"
 #include "MeshRendering/MeshDevice.h"
 #include "MeshRendering/MeshRendererComponent.h"
@@ -34,7 +33,8 @@ int BuiltInIndex(GeometryType type)
 
 MeshRenderer& MeshRenderer::Get()
 {
-    return DirectXWindowManager::GetInstance()->GetMeshRenderer();
+    static MeshRenderer instance;
+    return instance;
 }
 
 MeshRenderer::MeshRenderer() = default;

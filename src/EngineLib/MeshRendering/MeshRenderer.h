@@ -33,7 +33,7 @@ class MeshRenderer
 public:
     static constexpr const wchar_t* ShaderFileName = L"lit.hlsl";
 
-    // The running program's (the window manager's).
+    // The running program's (the window manager draws it).
     static MeshRenderer& Get();
 
     MeshRenderer();
