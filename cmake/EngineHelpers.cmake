@@ -140,8 +140,15 @@ function(engine_add_asset_libraries)
         endforeach()
         target_include_directories(engine_asset_library_headers SYSTEM INTERFACE ${root})
     endif()
+    set(image_library ${PROJECT_SOURCE_DIR}/src/EngineLib/Assets/ThirdParty/ImageLibrary.cpp)
     add_library(ZelkAssetLibraries OBJECT ${PROJECT_SOURCE_DIR}/src/EngineLib/Assets/ThirdParty/AssetLibraries.cpp
-                ${PROJECT_SOURCE_DIR}/src/EngineLib/Audio/ThirdParty/AudioLibraries.cpp)
+                ${image_library} ${PROJECT_SOURCE_DIR}/src/EngineLib/Audio/ThirdParty/AudioLibraries.cpp)
+    if(NOT MSVC)
+        # stb_image's JPEG arithmetic overflows on corrupt files (ThirdParty/ImageLibrary.cpp):
+        # defined to wrap, so the sanitizers have nothing to report there.
+        set_source_files_properties(${image_library} PROPERTIES COMPILE_OPTIONS
+                                    "-fwrapv;$<$<BOOL:${ENGINE_SANITIZERS}>:-fno-sanitize=signed-integer-overflow>")
+    endif()
     target_include_directories(ZelkAssetLibraries PRIVATE ${PROJECT_SOURCE_DIR}/src/EngineLib)
     target_link_libraries(ZelkAssetLibraries PRIVATE engine_asset_library_headers)
     target_compile_features(ZelkAssetLibraries PRIVATE cxx_std_17)

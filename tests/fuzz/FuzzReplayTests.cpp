@@ -56,6 +56,12 @@ std::vector<ReplayFile> AllFiles()
     return files;
 }
 
+// ctest lists each case by its file, not by the bytes of its parameter.
+void PrintTo(const ReplayFile& file, std::ostream* out)
+{
+    *out << file.path.string();
+}
+
 class FuzzReplayTest : public ::testing::TestWithParam<ReplayFile>
 {
 };
