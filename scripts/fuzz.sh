@@ -16,6 +16,9 @@ case $target in
     *) echo "fuzz.sh: no target '$target' (image, gltf, sound, recording, recording_repaired)" >&2; exit 2 ;;
 esac
 
+source scripts/deps.sh
+# Debian 12's clang is clang 14, with libFuzzer.
+ensure_packages cmake ninja-build clang libglm-dev libtinygltf-dev nlohmann-json3-dev libstb-dev
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "fuzz_$target" >/dev/null
 
