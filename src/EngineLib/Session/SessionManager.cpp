@@ -1,5 +1,6 @@
 #include "Session/SessionManager.h"
 
+#include "Assets/PrintableText.h"
 #include "Core/Console.h"
 #include "Core/Report.h"
 #include "Managers/DirectXWindowEventsManager.h"
@@ -211,12 +212,12 @@ bool SessionManager::Open(const LaunchOptions& options, const std::string& scene
         const Recording::Header& header = replayer->reader.GetHeader();
         if (header.scene != scene)
         {
-            error = options.replayPath + ": recorded in \"" + header.scene + "\", this program is \"" +
-                    scene + "\"";
+            error = options.replayPath + ": recorded in \"" + Assets::PrintableText(header.scene) +
+                    "\", this program is \"" + scene + "\"";
             return false;
         }
         if (header.engineVersion != ZELK_ENGINE_VERSION)
-            Console::Err(options.replayPath + ": recorded with engine " + header.engineVersion +
+            Console::Err(options.replayPath + ": recorded with engine " + Assets::PrintableText(header.engineVersion) +
                          ", this is " + ZELK_ENGINE_VERSION + "; the replay may differ.\n");
         replayer->frame.counter = header.startCounter;
         m_Replayer = std::move(replayer);

@@ -409,4 +409,22 @@ TEST_F(SessionTest, AReplayFromAnotherGameIsRefused)
     EXPECT_FALSE(SessionManager::GetInstance()->Open(Replay(), "PillarDash", error));
     EXPECT_EQ(error, path + ": recorded in \"Engine\", this program is \"PillarDash\"");
 }
+
+// The names a file holds reach the refusal and the version warning as printable text, never as
+// escape sequences for the terminal.
+TEST_F(SessionTest, NamesFromTheFileAreQuotedPrintable)
+{
+    Recording::Writer writer;
+    writer.Start({"0.0\a", "Engine\x1b[2J\xff", 1000, 0});
+    writer.AddFrame(Recording::FrameInputs{});
+    writer.End();
+    Write(path, std::string(writer.Pending().begin(), writer.Pending().end()));
+    std::string error;
+    EXPECT_FALSE(SessionManager::GetInstance()->Open(Replay(), "PillarDash", error));
+    EXPECT_EQ(error, path + ": recorded in \"Engine?[2J?\", this program is \"PillarDash\"");
+    Console::SetCapture(true);
+    EXPECT_TRUE(SessionManager::GetInstance()->Open(Replay(), "Engine\x1b[2J\xff", error)) << error;
+    const std::string warning = Console::TakeErr();
+    EXPECT_EQ(warning.rfind(path + ": recorded with engine 0.0?, this is ", 0), 0u) << warning;
+}
 } // namespace
