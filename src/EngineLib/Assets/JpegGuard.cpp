@@ -1,5 +1,8 @@
 #include "Assets/JpegGuard.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 constexpr uint8_t MarkerSof0 = 0xC0;
@@ -24,6 +27,21 @@ struct Walk
     bool defined[2][4] = {};
     bool progressive = false;
     bool scanSeen = false;
+    // The frame's component ids, and those a scan fills: stb_image leaves a component no scan
+    // reaches as its heap block was, and would show that memory as pixels.
+    std::vector<uint8_t> components;
+    std::vector<bool> filled;
+
+    void Frame(const uint8_t* p, size_t length, uint8_t marker)
+    {
+        // Only the first frame header counts: stb_image refuses a second one.
+        if (!components.empty() || length < 6)
+            return;
+        progressive = marker == MarkerSof2;
+        for (size_t i = 0; i < p[5] && 6 + 3 * i < length; ++i)
+            components.push_back(p[6 + 3 * i]);
+        filled.assign(components.size(), false);
+    }
 
     // stb_image reads each table's counts and values on past the segment's end when its length
     // says less, and checks the length only after building the table: every table must fit.
@@ -65,14 +83,18 @@ struct Walk
         scanSeen = true;
         if (length < 1 || length < 1 + 2 * size_t(p[0]) + 3)
             return true; // a bad SOS length: stb_image's refusal
-        const size_t components = p[0];
-        const uint8_t spectralStart = p[1 + 2 * components];
-        const uint8_t approximationHigh = p[3 + 2 * components] >> 4;
+        const size_t count = p[0];
+        const uint8_t spectralStart = p[1 + 2 * count];
+        const uint8_t approximationHigh = p[3 + 2 * count] >> 4;
         // Baseline scans decode both tables; a progressive scan decodes DC (first pass only) or AC.
         const bool usesDc = !progressive || (spectralStart == 0 && approximationHigh == 0);
         const bool usesAc = !progressive || spectralStart != 0;
-        for (size_t i = 0; i < components; ++i)
+        for (size_t i = 0; i < count; ++i)
         {
+            // A scan names a component by id, matched as stb_image does: the first with it.
+            const auto component = std::find(components.begin(), components.end(), p[1 + 2 * i]);
+            if (usesDc && component != components.end())
+                filled[size_t(component - components.begin())] = true;
             const int dc = p[2 + 2 * i] >> 4;
             const int ac = p[2 + 2 * i] & 15;
             if (dc > 3 || ac > 3)
@@ -140,7 +162,7 @@ bool CheckJpegSegments(const uint8_t* bytes, size_t size, std::string& reason)
             return true; // stb_image refuses it
         const uint8_t* body = bytes + at + 2;
         if (marker == MarkerSof0 || marker == MarkerSof0 + 1 || marker == MarkerSof2)
-            walk.progressive = marker == MarkerSof2;
+            walk.Frame(body, length - 2, marker);
         else if (marker == MarkerDht && !walk.Huffman(body, length - 2, start, reason))
             return false;
         else if (marker == MarkerSos && !walk.Scan(body, length - 2, start, reason))
@@ -152,6 +174,12 @@ bool CheckJpegSegments(const uint8_t* bytes, size_t size, std::string& reason)
         reason = ended ? "JPEG without image data" : "JPEG cut short before its image data";
         return false;
     }
+    for (size_t i = 0; i < walk.components.size(); ++i)
+        if (!walk.filled[i])
+        {
+            reason = "JPEG component " + std::to_string(walk.components[i]) + " is in no scan";
+            return false;
+        }
     return true;
 }
 } // namespace Assets

@@ -136,6 +136,18 @@ const JpegCase JpegCases[] = {
      "uses Huffman table DC 2, which is not defined before it"},
     {"scan_with_undefined_ac_table", [] { return ScanSelecting(0x03); },
      "uses Huffman table AC 3, which is not defined before it"},
+    // stb_image would show the heap block of the components no scan fills as their pixels.
+    {"a_component_in_no_scan",
+     []
+     {
+         std::vector<uint8_t> jpeg = GoodJpeg();
+         const size_t sos = FindSegment(jpeg, 0xDA);
+         jpeg[sos + 3] = 8; // one component: 6 + 2 bytes
+         jpeg[sos + 4] = 1;
+         jpeg.erase(jpeg.begin() + long(sos + 7), jpeg.begin() + long(sos + 11));
+         return jpeg;
+     },
+     "JPEG component 2 is in no scan"},
     {"cut_in_its_headers",
      []
      {
