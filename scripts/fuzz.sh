@@ -20,7 +20,8 @@ source scripts/deps.sh
 # Debian 12's clang is clang 14, with libFuzzer.
 ensure_packages cmake ninja-build clang libglm-dev libtinygltf-dev nlohmann-json3-dev libstb-dev
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target "fuzz_$target" >/dev/null
+# Two runs at once share build/fuzz: start the second once the first is fuzzing.
+cmake --build --preset fuzz --target "fuzz_$target"
 
 corpus=build/fuzz/corpus/$target
 findings=build/fuzz/findings/$target
