@@ -143,6 +143,8 @@ void Destroy(VoiceId id)
     {
         voice->destroyed = true;
         voice->playing = false;
+        // As XAudio2's voice, a destroyed one keeps no samples alive.
+        voice->sound.reset();
     }
 }
 } // namespace AudioDevice

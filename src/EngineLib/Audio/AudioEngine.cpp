@@ -2,6 +2,7 @@
 
 #include "Audio/SoundLoader.h"
 #include "Core/Console.h"
+#include "Core/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,30 @@ SoundClip AudioEngine::AddClip(const std::string& name, SoundData sound)
     SoundClip clip = std::make_shared<const SoundData>(std::move(sound));
     m_Clips[name] = clip;
     return clip;
+}
+
+bool AudioEngine::UnloadClip(const std::string& path)
+{
+    const auto found = m_Clips.find(path);
+    if (found == m_Clips.end())
+        return false;
+    size_t stopped = 0;
+    for (auto it = m_Voices.begin(); it != m_Voices.end();)
+    {
+        if (found->second != nullptr && it->second.clip == found->second)
+        {
+            AudioDevice::Destroy(it->second.device);
+            it = m_Voices.erase(it);
+            ++stopped;
+        }
+        else
+            ++it;
+    }
+    if (stopped != 0)
+        ENGINE_LOG_ERR(LogLevel::Warning, "Audio: " + path + " unloaded while " + std::to_string(stopped) +
+                                              " sounds played it; they stopped.\n");
+    m_Clips.erase(found);
+    return true;
 }
 
 SoundHandle AudioEngine::Play(const std::string& path, const PlayOptions& options)

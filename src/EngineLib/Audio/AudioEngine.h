@@ -47,6 +47,11 @@ public:
     SoundClip LoadClip(const std::string& path);
     // A sound the game made itself, cached under `name`.
     SoundClip AddClip(const std::string& name, SoundData sound);
+    // Forgets the clip loaded from `path` (or added as `name`) and stops the sounds still playing
+    // it, said in one line; its samples are freed once no SoundClip the game keeps names them. A
+    // later LoadClip or Play of that path reads the file again (a broken file too: unloading it is
+    // how a mended file is tried again). False, silently, when nothing is loaded under that path.
+    bool UnloadClip(const std::string& path);
 
     SoundHandle Play(const SoundClip& clip, const PlayOptions& options = PlayOptions());
     SoundHandle Play(const std::string& path, const PlayOptions& options = PlayOptions());

@@ -40,9 +40,14 @@ public:
     // A texture with its whole mip chain; its upload is recorded on the window manager's open
     // command list. 0 when no descriptor is left for it.
     uint32_t CreateTexture(const ImageData& image);
-    // The GPU must be done with them (the frame that last drew them was waited for).
+    // Another image for that texture, in its descriptor slot; the old image is let go as a release.
+    void ReplaceTexture(uint32_t texture, const ImageData& image);
+    uint32_t TextureCapacity() const;
+    // Let go at once, released at the next ReleaseRetired: the frames that used them may still run.
     void ReleaseMesh(uint32_t mesh);
     void ReleaseTexture(uint32_t texture);
+    // The last frame was waited for: what was let go before it is released, its slots free.
+    void ReleaseRetired();
 
     // Opens the frame's draws on the window manager's open command list: the constants, and room
     // for `instanceCount` instances in this back buffer's instance buffer, returned to be written

@@ -174,29 +174,15 @@ uint32_t MeshDevice::CreateMesh(const MeshData& mesh)
     return m_LastId;
 }
 
-uint32_t MeshDevice::CreateTexture(const ImageData& image)
+ID3D12Resource* MeshDeviceRecord::UploadTexture(const ImageData& image)
 {
-    if (m_TextureHeap == nullptr)
-    {
-        D3D12_DESCRIPTOR_HEAP_DESC heapDesc = {};
-        heapDesc.NumDescriptors = TextureSlots;
-        heapDesc.Type = D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV;
-        heapDesc.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE;
-        CHECK_D3D(Device()->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&m_TextureHeap)));
-        m_DescriptorSize = Device()->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
-        for (uint32_t slot = TextureSlots; slot-- > 0;)
-            m_FreeSlots.push_back(slot);
-    }
-    if (m_FreeSlots.empty() || image.mips.empty())
-        return 0;
-
     const UINT mipLevels = static_cast<UINT>(image.mips.size());
     const CD3DX12_RESOURCE_DESC desc =
         CD3DX12_RESOURCE_DESC::Tex2D(DXGI_FORMAT_R8G8B8A8_UNORM, image.width, image.height, 1, static_cast<UINT16>(mipLevels));
     const CD3DX12_HEAP_PROPERTIES defaultHeap(D3D12_HEAP_TYPE_DEFAULT);
-    GpuTexture gpu;
+    ID3D12Resource* texture = nullptr;
     CHECK_D3D(Device()->CreateCommittedResource(&defaultHeap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_COPY_DEST,
-                                                nullptr, IID_PPV_ARGS(&gpu.texture)));
+                                                nullptr, IID_PPV_ARGS(&texture)));
 
     std::vector<D3D12_PLACED_SUBRESOURCE_FOOTPRINT> footprints(mipLevels);
     std::vector<UINT> rows(mipLevels);
@@ -212,17 +198,19 @@ uint32_t MeshDevice::CreateTexture(const ImageData& image)
         for (UINT y = 0; y < rows[mip]; ++y)
             std::memcpy(mapped + footprint.Offset + y * footprint.Footprint.RowPitch,
                         image.mips[mip].data() + y * rowBytes[mip], static_cast<size_t>(rowBytes[mip]));
-        const CD3DX12_TEXTURE_COPY_LOCATION to(gpu.texture, mip);
+        const CD3DX12_TEXTURE_COPY_LOCATION to(texture, mip);
         const CD3DX12_TEXTURE_COPY_LOCATION from(staging, footprint);
         CommandList()->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
     }
     staging->Unmap(0, nullptr);
     const CD3DX12_RESOURCE_BARRIER readable = CD3DX12_RESOURCE_BARRIER::Transition(
-        gpu.texture, D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+        texture, D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
     CommandList()->ResourceBarrier(1, &readable);
+    return texture;
+}
 
-    gpu.slot = m_FreeSlots.back();
-    m_FreeSlots.pop_back();
+void MeshDeviceRecord::WriteView(ID3D12Resource* texture, uint32_t slot, uint32_t mipLevels)
+{
     D3D12_SHADER_RESOURCE_VIEW_DESC view = {};
     view.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
     view.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
@@ -230,10 +218,49 @@ uint32_t MeshDevice::CreateTexture(const ImageData& image)
     view.Texture2D.MipLevels = mipLevels;
     const CD3DX12_CPU_DESCRIPTOR_HANDLE handle(
         d3dUtil::StructResult(m_TextureHeap, &ID3D12DescriptorHeap::GetCPUDescriptorHandleForHeapStart),
-        static_cast<INT>(gpu.slot), m_DescriptorSize);
-    Device()->CreateShaderResourceView(gpu.texture, &view, handle);
+        static_cast<INT>(slot), m_DescriptorSize);
+    Device()->CreateShaderResourceView(texture, &view, handle);
+}
+
+uint32_t MeshDevice::CreateTexture(const ImageData& image)
+{
+    if (m_TextureHeap == nullptr)
+    {
+        D3D12_DESCRIPTOR_HEAP_DESC heapDesc = {};
+        heapDesc.NumDescriptors = TextureSlots;
+        heapDesc.Type = D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV;
+        heapDesc.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE;
+        CHECK_D3D(Device()->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&m_TextureHeap)));
+        m_DescriptorSize = Device()->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+        for (uint32_t slot = TextureSlots; slot-- > 0;)
+            m_FreeSlots.push_back(slot);
+    }
+    if (m_FreeSlots.empty() || image.mips.empty())
+        return 0;
+    GpuTexture gpu;
+    gpu.texture = UploadTexture(image);
+    gpu.slot = m_FreeSlots.back();
+    m_FreeSlots.pop_back();
+    WriteView(gpu.texture, gpu.slot, static_cast<uint32_t>(image.mips.size()));
     m_Textures[++m_LastId] = gpu;
     return m_LastId;
+}
+
+void MeshDevice::ReplaceTexture(uint32_t texture, const ImageData& image)
+{
+    const auto found = m_Textures.find(texture);
+    if (found == m_Textures.end() || image.mips.empty())
+        return;
+    // Frames already recorded read the slot when they run: they ran, the window manager waits for
+    // each frame, so rewriting it now is safe; the old image waits for this frame too.
+    m_Retired.push_back(found->second.texture);
+    found->second.texture = UploadTexture(image);
+    WriteView(found->second.texture, found->second.slot, static_cast<uint32_t>(image.mips.size()));
+}
+
+uint32_t MeshDevice::TextureCapacity() const
+{
+    return TextureSlots;
 }
 
 void MeshDevice::ReleaseMesh(uint32_t mesh)
@@ -241,8 +268,8 @@ void MeshDevice::ReleaseMesh(uint32_t mesh)
     const auto found = m_Meshes.find(mesh);
     if (found == m_Meshes.end())
         return;
-    ReleaseAndClear(found->second.vertices);
-    ReleaseAndClear(found->second.indices);
+    m_Retired.push_back(found->second.vertices);
+    m_Retired.push_back(found->second.indices);
     m_Meshes.erase(found);
 }
 
@@ -251,9 +278,18 @@ void MeshDevice::ReleaseTexture(uint32_t texture)
     const auto found = m_Textures.find(texture);
     if (found == m_Textures.end())
         return;
-    ReleaseAndClear(found->second.texture);
-    m_FreeSlots.push_back(found->second.slot);
+    m_Retired.push_back(found->second.texture);
+    m_RetiredSlots.push_back(found->second.slot);
     m_Textures.erase(found);
+}
+
+void MeshDevice::ReleaseRetired()
+{
+    for (ID3D12Resource*& resource : m_Retired)
+        ReleaseAndClear(resource);
+    m_Retired.clear();
+    m_FreeSlots.insert(m_FreeSlots.end(), m_RetiredSlots.begin(), m_RetiredSlots.end());
+    m_RetiredSlots.clear();
 }
 
 InstanceData* MeshDevice::BeginFrame(const FrameConstants& constants, size_t instanceCount, int backBuffer)
@@ -331,6 +367,10 @@ void MeshDeviceRecord::Release()
     for (ID3D12Resource*& staging : m_Staging)
         ReleaseAndClear(staging);
     m_Staging.clear();
+    for (ID3D12Resource*& resource : m_Retired)
+        ReleaseAndClear(resource);
+    m_Retired.clear();
+    m_RetiredSlots.clear();
     for (auto& entry : m_Meshes)
     {
         ReleaseAndClear(entry.second.vertices);

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct ID3D12Resource;
+struct ImageData;
 struct ID3D12DescriptorHeap;
 struct ID3D12PipelineState;
 struct ID3D12RootSignature;
@@ -55,9 +56,15 @@ struct MeshDeviceRecord
     FrameBuffers m_Frames[BufferCount];
     // Staging buffers of texture uploads recorded this frame: freed at the next frame.
     std::vector<ID3D12Resource*> m_Staging;
+    // Let go, and the slots they held: released once the frames that used them were waited for.
+    std::vector<ID3D12Resource*> m_Retired;
+    std::vector<uint32_t> m_RetiredSlots;
     int m_BackBuffer = 0;
     int m_Bound = -1; // the pipeline bound in the current frame
 
+    // A default-heap texture with its upload recorded; null when it cannot be made.
+    ID3D12Resource* UploadTexture(const ImageData& image);
+    void WriteView(ID3D12Resource* texture, uint32_t slot, uint32_t mipLevels);
     void ReleasePipelines(ID3D12RootSignature* (&roots)[2], ID3D12PipelineState* (&pipelines)[2]);
     void Release();
 };

@@ -6,28 +6,35 @@
 #include "Core/Console.h"
 #include "Core/Entity.h"
 #include "Core/Log.h"
-#include "Core/Transform.h"
 #include "MeshRendering/BuiltInMeshes.h"
 #include "MeshRendering/MeshDevice.h"
 #include "MeshRendering/MeshRendererComponent.h"
 #include "Platform/Platform.h"
 
-#include <glm/geometric.hpp>
-#include <glm/matrix.hpp>
 #include <utility>
+
+// The records: loading, sharing and unloading meshes, materials and textures. Drawing and watching
+// files are in MeshRendererFrame.cpp.
 
 namespace
 {
-constexpr char ShaderReloaded[] = "[SHADER] lit.hlsl reloaded.\n";
-constexpr char ShaderNotReloaded[] = "[SHADER] lit.hlsl not reloaded; still drawing with the last good shader:\n";
-constexpr char ShaderNotBuilt[] = "[SHADER] lit.hlsl does not compile; meshes are not drawn until it does:\n";
-constexpr char ShaderFileMissing[] = "lit.hlsl cannot be found in the working directory.\n";
-
 // The engine's own built-in meshes come first in every table: type order.
 int BuiltInIndex(GeometryType type)
 {
     const int index = static_cast<int>(type);
     return index >= 0 && index < 3 ? index : 0;
+}
+
+const char* const BuiltInNames[3] = {"the built-in box", "the built-in square pyramid",
+                                     "the built-in triangular pyramid"};
+
+// Tells an embedded image from another without keeping its bytes (FNV-1a, with the length beside).
+uint64_t ContentHash(const std::vector<uint8_t>& bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (uint8_t byte : bytes)
+        hash = (hash ^ byte) * 1099511628211ull;
+    return hash ^ (static_cast<uint64_t>(bytes.size()) << 40);
 }
 } // namespace
 
@@ -44,16 +51,6 @@ MeshRenderer::~MeshRenderer()
     ReleaseDevice();
 }
 
-MeshRenderer::Mesh* MeshRenderer::FindMesh(MeshId id)
-{
-    return id.value != 0 && id.value <= m_Meshes.size() ? &m_Meshes[id.value - 1] : nullptr;
-}
-
-MeshRenderer::Material* MeshRenderer::FindMaterial(MaterialId id)
-{
-    return id.value != 0 && id.value <= m_Materials.size() ? &m_Materials[id.value - 1] : nullptr;
-}
-
 void MeshRenderer::Report(const std::string& line) const
 {
     ENGINE_LOG_ERR(LogLevel::Error, line);
@@ -64,31 +61,33 @@ MeshId MeshRenderer::BuiltInMesh(GeometryType type)
     MeshId& id = m_BuiltIn[BuiltInIndex(type)];
     if (!id)
     {
-        m_Meshes.emplace_back();
-        id = MeshId{static_cast<uint32_t>(m_Meshes.size())};
-        TakeModel(m_Meshes.back(), BuiltInMeshData(type));
+        Mesh mesh;
+        mesh.builtIn = BuiltInIndex(type);
+        id = MeshId{m_Meshes.Add(std::move(mesh))};
+        TakeModel(id, BuiltInMeshData(type));
     }
     return id;
 }
 
 MeshId MeshRenderer::LoadModel(const std::string& path)
 {
-    for (size_t i = 0; i < m_Meshes.size(); ++i)
-    {
-        if (m_Meshes[i].path == path)
-            return MeshId{static_cast<uint32_t>(i + 1)};
-    }
-    m_Meshes.emplace_back();
-    const MeshId id{static_cast<uint32_t>(m_Meshes.size())};
-    Mesh& mesh = m_Meshes.back();
-    mesh.path = path;
+    MeshId existing;
+    m_Meshes.ForEach([&](uint32_t id, const Mesh& mesh) {
+        if (mesh.builtIn < 0 && mesh.path == path)
+            existing = MeshId{id};
+    });
+    if (existing)
+        return existing;
+    Mesh record;
+    record.path = path;
+    const MeshId id{m_Meshes.Add(std::move(record))};
     StartChecks();
     // Stamped before reading, so a save made meanwhile is still picked up.
-    mesh.file.Start(Platform::GetFileStamp(path));
+    FindMesh(id)->file.Start(Platform::GetFileStamp(path));
     MeshData data;
     std::string error;
     if (Assets::LoadMesh(path, data, error))
-        TakeModel(*FindMesh(id), std::move(data));
+        TakeModel(id, std::move(data));
     else
         Report("[ASSET] " + error + "\n");
     return id;
@@ -99,9 +98,8 @@ MaterialId MeshRenderer::CreateMaterial(const MaterialDesc& desc)
     Material material;
     material.baseColor = desc.baseColor;
     if (!desc.baseColorTexture.empty())
-        material.texture = TextureFromFile(std::string(desc.baseColorTexture));
-    m_Materials.push_back(material);
-    return MaterialId{static_cast<uint32_t>(m_Materials.size())};
+        material.texture = AcquireFileTexture(std::string(desc.baseColorTexture));
+    return MaterialId{m_Materials.Add(std::move(material))};
 }
 
 void MeshRenderer::SetMaterialColor(MaterialId id, const glm::vec4& baseColor)
@@ -110,65 +108,154 @@ void MeshRenderer::SetMaterialColor(MaterialId id, const glm::vec4& baseColor)
         material->baseColor = baseColor;
 }
 
-uint32_t MeshRenderer::TextureFromFile(const std::string& path)
+MaterialId MeshRenderer::ModelMaterial(MeshId model, size_t index)
 {
-    for (size_t i = 0; i < m_Textures.size(); ++i)
+    const Mesh* mesh = FindMesh(model);
+    return mesh != nullptr && index < mesh->materials.size() ? mesh->materials[index] : MaterialId{};
+}
+
+uint32_t MeshRenderer::AcquireFileTexture(const std::string& path)
+{
+    uint32_t found = 0;
+    m_Textures.ForEach([&](uint32_t id, const Texture& texture) {
+        if (!texture.path.empty() && texture.path == path)
+            found = id;
+    });
+    if (found == 0)
     {
-        if (!m_Textures[i].path.empty() && m_Textures[i].path == path)
-            return static_cast<uint32_t>(i + 1);
+        Texture record;
+        record.path = path;
+        record.name = path;
+        StartChecks();
+        record.file.Start(Platform::GetFileStamp(path));
+        std::string error;
+        if (Assets::LoadImageFile(path, record.image, error))
+            record.uploadPending = true;
+        else
+            Report("[ASSET] " + error + "\n");
+        found = m_Textures.Add(std::move(record));
     }
-    m_Textures.emplace_back();
-    Texture& texture = m_Textures.back();
-    texture.path = path;
-    StartChecks();
-    texture.file.Start(Platform::GetFileStamp(path));
-    std::string error;
-    if (Assets::LoadImageFile(path, texture.image, error))
-        texture.uploadPending = true;
-    else
-        Report("[ASSET] " + error + "\n");
-    return static_cast<uint32_t>(m_Textures.size());
+    ++m_Textures.Find(found)->references;
+    return found;
 }
 
-uint32_t MeshRenderer::TextureFromImage(ImageData&& image)
+void MeshRenderer::ReleaseTexture(uint32_t id)
 {
-    m_Textures.emplace_back();
-    m_Textures.back().image = std::move(image);
-    m_Textures.back().uploadPending = true;
-    return static_cast<uint32_t>(m_Textures.size());
+    Texture* texture = m_Textures.Find(id);
+    if (texture == nullptr || --texture->references > 0)
+        return;
+    if (texture->gpuTexture != 0)
+        m_Device->ReleaseTexture(texture->gpuTexture);
+    m_Textures.Remove(id);
 }
 
-void MeshRenderer::TakeModel(Mesh& mesh, MeshData&& data)
+void MeshRenderer::TakeEmbeddedImages(Mesh& mesh, const MeshData& data, std::vector<uint32_t>& byMaterial)
 {
-    // Materials first: a texture file may add to m_Textures, never to m_Meshes, so `mesh` stays put.
+    // Materials that share an image share its texture; the k-th distinct image replaces the
+    // texture the last load gave the k-th, in place.
+    std::vector<uint64_t> hashes;
+    std::vector<uint32_t> embedded;
+    byMaterial.assign(data.materials.size(), 0);
+    for (size_t i = 0; i < data.materials.size(); ++i)
+    {
+        const std::vector<uint8_t>& bytes = data.materials[i].baseColorImage;
+        if (bytes.empty())
+            continue;
+        const uint64_t hash = ContentHash(bytes);
+        size_t k = 0;
+        while (k < hashes.size() && hashes[k] != hash)
+            ++k;
+        if (k == hashes.size())
+        {
+            const std::string name = mesh.path + " (image of material " + std::to_string(i) + ")";
+            const uint32_t reused = k < mesh.embedded.size() ? mesh.embedded[k] : 0;
+            uint32_t id = m_Textures.Find(reused) != nullptr ? reused : 0;
+            if (id == 0 || m_Textures.Find(id)->contentHash != hash)
+            {
+                ImageData image;
+                std::string error;
+                if (!Assets::DecodeImage(bytes.data(), bytes.size(), name, image, error))
+                {
+                    Report("[ASSET] " + error + "\n"); // a reused one keeps its last good image
+                }
+                else if (id != 0)
+                {
+                    Texture& texture = *m_Textures.Find(id);
+                    texture.image = std::move(image);
+                    texture.uploadPending = true;
+                    texture.name = name;
+                    texture.contentHash = hash;
+                }
+                else
+                {
+                    Texture record;
+                    record.name = name;
+                    record.image = std::move(image);
+                    record.uploadPending = true;
+                    record.contentHash = hash;
+                    record.references = 1; // the list's own
+                    id = m_Textures.Add(std::move(record));
+                }
+            }
+            hashes.push_back(hash);
+            embedded.push_back(id);
+            k = embedded.size() - 1;
+        }
+        byMaterial[i] = embedded[k];
+    }
+    // The list's references: kept by what was reused, given back by what is gone.
+    for (size_t k = embedded.size(); k < mesh.embedded.size(); ++k)
+        ReleaseTexture(mesh.embedded[k]);
+    for (size_t k = 0; k < embedded.size() && k < mesh.embedded.size(); ++k)
+    {
+        if (embedded[k] != mesh.embedded[k])
+            ReleaseTexture(mesh.embedded[k]);
+    }
+    mesh.embedded = std::move(embedded);
+}
+
+void MeshRenderer::TakeModel(MeshId id, MeshData&& data)
+{
+    std::vector<uint32_t> embedded;
+    TakeEmbeddedImages(*FindMesh(id), data, embedded);
     for (size_t i = 0; i < data.materials.size(); ++i)
     {
         const MaterialData& source = data.materials[i];
         Material material;
         material.baseColor = source.baseColor;
-        if (!source.baseColorImage.empty())
+        material.owner = id;
+        if (embedded[i] != 0)
         {
-            ImageData image;
-            std::string error;
-            if (Assets::DecodeImage(source.baseColorImage.data(), source.baseColorImage.size(),
-                                    mesh.path + " (image of material " + std::to_string(i) + ")", image, error))
-                material.texture = TextureFromImage(std::move(image));
-            else
-                Report("[ASSET] " + error + "\n");
+            material.texture = embedded[i];
+            ++m_Textures.Find(embedded[i])->references;
         }
-        else if (!source.baseColorTexture.empty())
+        else if (source.baseColorImage.empty() && !source.baseColorTexture.empty())
         {
-            material.texture = TextureFromFile(source.baseColorTexture);
+            material.texture = AcquireFileTexture(source.baseColorTexture);
         }
+        // Materials may be added: no reference to the mesh is held across it.
+        Mesh& mesh = *FindMesh(id);
         if (i < mesh.materials.size())
         {
-            *FindMaterial(mesh.materials[i]) = material;
+            // Taken before the old one is given back, so a texture both use stays.
+            Material& old = *FindMaterial(mesh.materials[i]);
+            const uint32_t oldTexture = old.texture;
+            old = material;
+            ReleaseTexture(oldTexture);
         }
         else
         {
-            m_Materials.push_back(material);
-            mesh.materials.push_back(MaterialId{static_cast<uint32_t>(m_Materials.size())});
+            const MaterialId added{m_Materials.Add(std::move(material))};
+            FindMesh(id)->materials.push_back(added);
         }
+    }
+    Mesh& mesh = *FindMesh(id);
+    // Materials a shorter save no longer has keep nothing alive.
+    for (size_t i = data.materials.size(); i < mesh.materials.size(); ++i)
+    {
+        Material& extra = *FindMaterial(mesh.materials[i]);
+        ReleaseTexture(extra.texture);
+        extra.texture = 0;
     }
     mesh.parts.clear();
     for (const MeshPart& part : data.parts)
@@ -180,209 +267,87 @@ void MeshRenderer::TakeModel(Mesh& mesh, MeshData&& data)
     mesh.uploadPending = true;
 }
 
-size_t MeshRenderer::Draw(const glm::mat4& viewProjection, int backBuffer)
+std::string MeshRenderer::MeshName(const Mesh& mesh) const
 {
-    m_DrawnInstances = 0;
-    m_DrawList.Clear();
-    // Keys name the records, not their GPU objects: collecting needs no device.
-    ComponentStore::GetInstance().ForEach<MeshRendererComponent>(
-        [this](Entity& entity, MeshRendererComponent& renderer) {
-            const Mesh* mesh = FindMesh(renderer.mesh);
-            if (mesh == nullptr)
-                return;
-            const Material* own = FindMaterial(renderer.material);
-            const glm::mat4& world = entity.transform->m_TransformMatrix;
-            for (const Part& part : mesh->parts)
-            {
-                const Material* material = own != nullptr ? own : FindMaterial(part.material);
-                const glm::vec4 base = material != nullptr ? material->baseColor : glm::vec4(1.0f);
-                const uint32_t texture = material != nullptr ? material->texture : 0;
-                m_DrawList.Add(DrawList::Key{renderer.mesh.value, part.firstIndex, part.indexCount, texture}, world,
-                               base * renderer.color);
-            }
-        });
-    if (m_DrawList.InstanceCount() == 0 || !EnsurePipelines())
-        return 0;
-
-    FrameConstants constants;
-    constants.viewProjection = glm::transpose(viewProjection);
-    const float length = glm::length(m_Light.direction);
-    constants.lightDirection = glm::vec4(length > 0.0f ? m_Light.direction / length : glm::vec3(0.0f), 0.0f);
-    constants.lightColor = glm::vec4(m_Light.color * m_Light.intensity, 0.0f);
-    constants.ambient = glm::vec4(m_Light.ambient, 0.0f);
-    InstanceData* instances = m_Device->BeginFrame(constants, m_DrawList.InstanceCount(), backBuffer);
-    // After BeginFrame, which releases the last frame's staging buffers: this frame's copies read theirs.
-    UploadPending();
-    size_t draws = 0;
-    for (const DrawBatch& batch : m_DrawList.Build(instances))
-    {
-        DrawBatch gpu = batch;
-        gpu.gpuMesh = m_Meshes[batch.gpuMesh - 1].gpuMesh;
-        gpu.gpuTexture = batch.gpuTexture != 0 ? m_Textures[batch.gpuTexture - 1].gpuTexture : 0;
-        if (gpu.gpuMesh == 0)
-            continue;
-        m_Device->Draw(gpu);
-        m_DrawnInstances += gpu.instanceCount;
-        ++draws;
-    }
-    return draws;
+    return mesh.builtIn >= 0 ? BuiltInNames[mesh.builtIn] : mesh.path;
 }
 
-bool MeshRenderer::EnsurePipelines()
+size_t MeshRenderer::CountUsers(MeshId mesh, MaterialId material) const
 {
-    if (m_ShaderState == ShaderState::NotTried)
+    size_t users = 0;
+    ComponentStore::GetInstance().ForEach<MeshRendererComponent>([&](Entity&, MeshRendererComponent& renderer) {
+        if ((mesh && renderer.mesh == mesh) || (material && renderer.material == material))
+            ++users;
+    });
+    return users;
+}
+
+bool MeshRenderer::Unload(MeshId id)
+{
+    Mesh* mesh = FindMesh(id);
+    if (mesh == nullptr)
+        return false;
+    if (const size_t users = CountUsers(id, MaterialId{}))
+        ENGINE_LOG_ERR(LogLevel::Warning, "[ASSET] " + MeshName(*mesh) + " unloaded while " + std::to_string(users) +
+                                              " entities draw it; they draw nothing until given another mesh.\n");
+    if (mesh->gpuMesh != 0)
+        m_Device->ReleaseMesh(mesh->gpuMesh);
+    for (MaterialId material : mesh->materials)
     {
-        m_Device = std::make_unique<MeshDevice>();
-        StartChecks();
-        // Stamped before compiling, so a save made meanwhile is still picked up.
-        m_ShaderFile.Start(Platform::GetFileStamp(ShaderFileName));
-        std::string reason;
-        if (m_ShaderFile.Stamp().exists && m_Device->BuildPipelines(reason))
+        ReleaseTexture(FindMaterial(material)->texture);
+        m_Materials.Remove(material.value);
+    }
+    for (uint32_t texture : mesh->embedded)
+        ReleaseTexture(texture);
+    if (mesh->builtIn >= 0)
+        m_BuiltIn[mesh->builtIn] = MeshId{};
+    m_Meshes.Remove(id.value);
+    return true;
+}
+
+bool MeshRenderer::Unload(MaterialId id)
+{
+    Material* material = FindMaterial(id);
+    if (material == nullptr)
+        return false;
+    if (const Mesh* owner = FindMesh(material->owner))
+    {
+        ENGINE_LOG_ERR(LogLevel::Warning, "[ASSET] material " + std::to_string(id.value) + " is " + MeshName(*owner) +
+                                              "'s own and goes with it: unload the model instead.\n");
+        return false;
+    }
+    if (const size_t users = CountUsers(MeshId{}, id))
+        ENGINE_LOG_ERR(LogLevel::Warning, "[ASSET] material " + std::to_string(id.value) + " unloaded while " +
+                                              std::to_string(users) +
+                                              " entities use it; they draw with their mesh's own materials.\n");
+    ReleaseTexture(material->texture);
+    m_Materials.Remove(id.value);
+    return true;
+}
+
+bool MeshRenderer::UnloadTexture(const std::string& path)
+{
+    uint32_t found = 0;
+    m_Textures.ForEach([&](uint32_t id, const Texture& texture) {
+        if (!texture.path.empty() && texture.path == path)
+            found = id;
+    });
+    if (found == 0)
+        return false;
+    size_t users = 0;
+    m_Materials.ForEach([&](uint32_t, Material& material) {
+        if (material.texture == found)
         {
-            m_ShaderState = ShaderState::Ready;
+            material.texture = 0;
+            ++users;
         }
-        else
-        {
-            m_ShaderState = ShaderState::Failed;
-            Report(std::string(ShaderNotBuilt) + (m_ShaderFile.Stamp().exists ? reason : ShaderFileMissing));
-        }
-    }
-    return m_ShaderState == ShaderState::Ready;
-}
-
-void MeshRenderer::UploadPending()
-{
-    for (Texture& texture : m_Textures)
-    {
-        if (!texture.uploadPending)
-            continue;
-        if (texture.gpuTexture != 0)
-            m_Device->ReleaseTexture(texture.gpuTexture);
-        texture.gpuTexture = m_Device->CreateTexture(texture.image);
-        texture.image = ImageData();
-        texture.uploadPending = false;
-    }
-    for (Mesh& mesh : m_Meshes)
-    {
-        if (!mesh.uploadPending)
-            continue;
-        if (mesh.gpuMesh != 0)
-            m_Device->ReleaseMesh(mesh.gpuMesh);
-        mesh.gpuMesh = mesh.data.indices.empty() ? 0 : m_Device->CreateMesh(mesh.data);
-        mesh.data = MeshData();
-        mesh.uploadPending = false;
-    }
-}
-
-void MeshRenderer::StartChecks()
-{
-    if (!m_Checks.IsRunning())
-        m_Checks.Start(Platform::QueryPerformanceCounter(), Platform::QueryPerformanceFrequency());
-}
-
-void MeshRenderer::WatchFiles()
-{
-    if (!m_Checks.Due(Platform::QueryPerformanceCounter()))
-        return;
-    if (m_ShaderState != ShaderState::NotTried)
-        m_ShaderFile.Check(Platform::GetFileStamp(ShaderFileName),
-                           [this](bool exists) { return ReloadShader(exists); });
-    for (size_t i = 0; i < m_Meshes.size(); ++i)
-    {
-        if (m_Meshes[i].path.empty())
-            continue;
-        const Platform::FileStamp stamp = Platform::GetFileStamp(m_Meshes[i].path);
-        // By index: a reload may add textures, never meshes, but keep no reference across it anyway.
-        m_Meshes[i].file.Check(stamp, [this, i](bool exists) { return ReloadModel(m_Meshes[i], exists); });
-    }
-    for (size_t i = 0; i < m_Textures.size(); ++i)
-    {
-        if (m_Textures[i].path.empty())
-            continue;
-        const Platform::FileStamp stamp = Platform::GetFileStamp(m_Textures[i].path);
-        m_Textures[i].file.Check(stamp, [this, i](bool exists) { return ReloadTexture(m_Textures[i], exists); });
-    }
-}
-
-FileWatch::Outcome MeshRenderer::ReloadShader(bool exists)
-{
-    const char* heading = m_ShaderState == ShaderState::Ready ? ShaderNotReloaded : ShaderNotBuilt;
-    if (!exists)
-    {
-        Report(std::string(heading) + ShaderFileMissing);
-        return FileWatch::Outcome::Handled;
-    }
-    if (!Platform::IsFileReadable(ShaderFileName))
-        return FileWatch::Outcome::Unreadable;
-    // The frame was waited for: the old pipelines can go.
-    std::string reason;
-    if (!m_Device->BuildPipelines(reason))
-    {
-        // The compiler opens the file again, and may have met a holder that came after the check.
-        if (!Platform::IsFileReadable(ShaderFileName))
-            return FileWatch::Outcome::Unreadable;
-        Report(std::string(heading) + reason);
-        return FileWatch::Outcome::Handled;
-    }
-    m_ShaderState = ShaderState::Ready;
-    ENGINE_LOG_OUT(LogLevel::Info, ShaderReloaded);
-    return FileWatch::Outcome::Handled;
-}
-
-FileWatch::Outcome MeshRenderer::ReloadModel(Mesh& mesh, bool exists)
-{
-    std::string error = mesh.path + ": the file is gone";
-    if (exists)
-    {
-        if (!Platform::IsFileReadable(mesh.path))
-            return FileWatch::Outcome::Unreadable;
-        MeshData data;
-        if (Assets::LoadMesh(mesh.path, data, error))
-        {
-            TakeModel(mesh, std::move(data));
-            ENGINE_LOG_OUT(LogLevel::Info, "[ASSET] " + mesh.path + " reloaded.\n");
-            return FileWatch::Outcome::Handled;
-        }
-        if (!Platform::IsFileReadable(mesh.path))
-            return FileWatch::Outcome::Unreadable;
-    }
-    Report("[ASSET] " + error + " (kept the last good one)\n");
-    return FileWatch::Outcome::Handled;
-}
-
-FileWatch::Outcome MeshRenderer::ReloadTexture(Texture& texture, bool exists)
-{
-    std::string error = texture.path + ": the file is gone";
-    if (exists)
-    {
-        if (!Platform::IsFileReadable(texture.path))
-            return FileWatch::Outcome::Unreadable;
-        ImageData image;
-        if (Assets::LoadImageFile(texture.path, image, error))
-        {
-            texture.image = std::move(image);
-            texture.uploadPending = true;
-            ENGINE_LOG_OUT(LogLevel::Info, "[ASSET] " + texture.path + " reloaded.\n");
-            return FileWatch::Outcome::Handled;
-        }
-        if (!Platform::IsFileReadable(texture.path))
-            return FileWatch::Outcome::Unreadable;
-    }
-    Report("[ASSET] " + error + " (kept the last good one)\n");
-    return FileWatch::Outcome::Handled;
-}
-
-void MeshRenderer::ReleaseDevice()
-{
-    // The device's destructor releases what it still holds.
-    m_Device.reset();
-    m_ShaderState = ShaderState::NotTried;
-    m_Checks.Stop();
-    m_Meshes.clear();
-    m_Materials.clear();
-    m_Textures.clear();
-    for (MeshId& id : m_BuiltIn)
-        id = MeshId{};
-    m_DrawList.Clear();
-    m_DrawnInstances = 0;
+    });
+    if (users != 0)
+        ENGINE_LOG_ERR(LogLevel::Warning, "[ASSET] " + path + " unloaded while " + std::to_string(users) +
+                                              " materials use it; they draw with their base colour.\n");
+    Texture& texture = *m_Textures.Find(found);
+    if (texture.gpuTexture != 0)
+        m_Device->ReleaseTexture(texture.gpuTexture);
+    m_Textures.Remove(found);
+    return true;
 }

@@ -4,7 +4,9 @@
 #include "unit/Assets/AssetTestFiles.h"
 #include "unit/Audio/SoundTestFiles.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -152,5 +154,82 @@ TEST_F(AudioEngineTest, StopEndsEverySoundAndTheDeviceOpensAgainAtTheNextStart)
     audio->Play(beep);
     EXPECT_EQ(HeadlessAudio::Get().opens, 2);
     EXPECT_NEAR(Last().left, 0.25f * std::sqrt(0.5f), 1e-6f);
+}
+
+// What UnloadClip answers, the line it writes and what still plays, case by case.
+TEST_F(AudioEngineTest, UnloadingAClipStopsItsSoundsAndFreesItsSamples)
+{
+    const std::string broken = AssetTestFiles::TempPath("unload-broken.wav");
+    AssetTestFiles::Write(broken, AssetTestFiles::Bytes("not a sound"));
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> act;
+        const char* line; // empty: none
+        size_t playingAfter;
+    };
+    PlayOptions looping;
+    looping.loop = true;
+    const Case cases[] = {
+        {"twice",
+         [&] {
+             audio->Play(beep);
+             return audio->UnloadClip(beep) && !audio->UnloadClip(beep);
+         },
+         " unloaded while 1 sounds played it; they stopped.", 1},
+        {"unknown", [&] { return !audio->UnloadClip("never-loaded.wav") && !audio->UnloadClip(""); }, "", 1},
+        {"in use",
+         [&] {
+             audio->Play(music, looping);
+             return audio->UnloadClip(music);
+         },
+         " unloaded while 2 sounds played it; they stopped.", 0},
+        {"reload after unload",
+         [&] {
+             const SoundClip before = audio->LoadClip(beep);
+             audio->UnloadClip(beep);
+             const SoundClip after = audio->LoadClip(beep);
+             return after != nullptr && after != before && audio->Play(after).IsValid();
+         },
+         "", 2},
+        // A broken file is tried again after an unload: mended meanwhile, it plays.
+        {"a mended file",
+         [&] {
+             const bool silent = !audio->Play(broken).IsValid();
+             AssetTestFiles::Write(broken, SoundTestFiles::Wav(1, 1, 8000, 16, SoundTestFiles::Sine16(440, 8000, 80, 1)));
+             return silent && audio->UnloadClip(broken) && audio->Play(broken).IsValid();
+         },
+         ": not a WAV or Ogg Vorbis file; that sound is off.", 2},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        audio->StopAll();
+        audio->Play(music, looping);
+        Console::TakeErr();
+        EXPECT_TRUE(test.act());
+        const std::string err = Console::TakeErr();
+        if (*test.line == '\0')
+            EXPECT_EQ(err, "");
+        else
+        {
+            EXPECT_NE(err.find(test.line), std::string::npos) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
+        EXPECT_EQ(HeadlessAudio::Playing().size(), test.playingAfter);
+    }
+
+    // The samples go with the last holder: the cache, the voices, then the game's own clip.
+    audio->StopAll();
+    SoundClip kept = audio->LoadClip(beep);
+    const std::weak_ptr<const SoundData> samples = kept;
+    audio->Play(kept, looping);
+    Console::TakeErr();
+    EXPECT_TRUE(audio->UnloadClip(beep));
+    EXPECT_EQ(Console::TakeErr(), "Audio: " + beep + " unloaded while 1 sounds played it; they stopped.\n");
+    EXPECT_TRUE(HeadlessAudio::Playing().empty());
+    EXPECT_FALSE(samples.expired()) << "the game still holds it";
+    kept.reset();
+    EXPECT_TRUE(samples.expired());
 }
 } // namespace

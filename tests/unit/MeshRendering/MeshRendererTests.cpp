@@ -1,88 +1,9 @@
-#include "Core/Entity.h"
-#include "Core/Script.h"
-#include "Core/Transform.h"
-#include "MeshRendering/MeshDevice.h"
-#include "MeshRendering/MeshRenderer.h"
-#include "MeshRendering/MeshRendererComponent.h"
-#include "Renderer/DeviceObjects.h"
-#include "common/GameFixture.h"
-#include "common/QuietScene.h"
-#include "unit/Assets/AssetTestFiles.h"
+#include "unit/MeshRendering/MeshRendererFixture.h"
 
-#include <glm/geometric.hpp>
-#include <gtest/gtest.h>
-#include <stb_image_write.h>
-#include <string>
-#include <vector>
-
-using namespace AssetTestFiles;
+using namespace MeshRendererTesting;
 
 namespace
 {
-// One triangle, its buffer as a data URI.
-std::string TriangleGltf(float red)
-{
-    return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],
-"meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "material": 0}]}],
-"materials": [{"pbrMetallicRoughness": {"baseColorFactor": [)" +
-           std::to_string(red) + R"(, 0.5, 0.25, 1]}}],
-"buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}],
-"bufferViews": [{"buffer": 0, "byteLength": 36}],
-"accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]}]})";
-}
-
-void AppendBytes(void* context, void* data, int size)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(context);
-    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-}
-
-std::vector<uint8_t> Png4x4()
-{
-    const std::vector<uint8_t> rgba(4 * 4 * 4, 200);
-    std::vector<uint8_t> out;
-    stbi_write_png_to_func(&AppendBytes, &out, 4, 4, 4, rgba.data(), 16);
-    return out;
-}
-
-// The asset lines of a stream, without the renderer's debug traces.
-std::string AssetLines(const std::string& text)
-{
-    std::string lines;
-    for (size_t at = text.find("[ASSET]"); at != std::string::npos; at = text.find("[ASSET]", at + 1))
-        lines += text.substr(at, text.find('\n', at) + 1 - at);
-    return lines;
-}
-
-class MeshRendererTest : public Zelk::GameTest
-{
-protected:
-    void SetUp() override
-    {
-        GameTest::SetUp();
-        Start<QuietScene, QuietScript>();
-        renderer = &MeshRenderer::Get();
-    }
-
-    Entity* Spawn(MeshId mesh, MaterialId material = {}, glm::vec3 position = glm::vec3(0.0f))
-    {
-        Entity* entity = new Entity();
-        game->AddEntity(entity);
-        entity->transform->SetPosition(position.x, position.y, position.z);
-        auto* component = systems->AddComponent<MeshRendererComponent>(entity);
-        component->mesh = mesh;
-        component->material = material;
-        return entity;
-    }
-
-    const MeshDeviceRecord& Device() const { return *renderer->GetDevice(); }
-
-    // Moves the clock past the next file check and runs a frame.
-    void NextCheck() { Frames(1, 0.3); }
-
-    MeshRenderer* renderer = nullptr;
-};
-
 TEST_F(MeshRendererTest, AGameWithoutMeshRenderersTouchesNothing)
 {
     renderer->BuiltInMesh(GeometryType::Box); // named, never drawn
