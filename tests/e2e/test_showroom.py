@@ -1,6 +1,8 @@
 """The showroom example under Wine, on the texture driver: its first frame (the textured crate, the
 coloured shapes, the thousand instanced boxes), the crate's texture and light, the light turning
-with L, and the texture reloaded live when its file is saved."""
+with L, and the texture reloaded live when its file is saved. On Debian 12's own driver, which
+ignores descriptor tables: one line says textures cannot be drawn, and the crate is drawn in its
+base colour, not black."""
 import importlib.util
 import shutil
 import statistics
@@ -12,6 +14,8 @@ from pathlib import Path
 from harness import BUILD, REPO, Display, Engine, HarnessError, compare_with_golden, pixel, pixels, wait_until
 
 GAME_DIR = BUILD / "examples" / "Showroom"
+NO_TEXTURES = (b"Textures cannot be drawn on this Direct3D 12 driver (its descriptor tables are ignored); "
+               b"textured models draw in their base colour instead.\n")
 # The crate's two faces seen from the camera, in the 720 x 480 picture.
 LEFT_FACE = (185, 228, 215, 285)
 RIGHT_FACE = (248, 312, 212, 285)
@@ -37,11 +41,11 @@ def planks(image, box):
 
 
 class ShowroomTest(unittest.TestCase):
-    def start(self, workdir):
+    def start(self, workdir, textures=True):
         display = Display().__enter__()
         self.addCleanup(display.__exit__, None, None, None)
         game = Engine(display, BUILD, workdir=workdir, exe=workdir / "Showroom.exe", title="Showroom",
-                      textures=True).__enter__()
+                      textures=textures).__enter__()
         self.addCleanup(game.__exit__, None, None, None)
         game.wait_window(timeout=60)
         game.wait_frames(5, timeout=60)
@@ -74,6 +78,19 @@ class ShowroomTest(unittest.TestCase):
         game.close()
         self.assertEqual(game.wait_exit(30), 0)
         self.assertNotIn(b"crate", game.stdout() + game.stderr())
+        self.assertNotIn(b"Textures cannot be drawn", game.stderr())
+
+    def test_a_driver_without_descriptor_tables_says_so_once_and_draws_base_colours(self):
+        display, game = self.start(GAME_DIR, textures=False)
+        wait_until(lambda: NO_TEXTURES in game.stderr(), 10, interval=0.25, what="the line about textures")
+        # The crate's faces in its material's colour, lit: neither black nor the planks' orange.
+        image = pixels(game.capture())
+        lit = face(image, LEFT_FACE)
+        self.assertGreater(statistics.median(r for r, g, b in lit), 60, "the lit face is not black")
+        self.assertLess(sum(1 for r, g, b in lit if r > 150 and r > g + 40), 10, "no planks")
+        game.close()
+        self.assertEqual(game.wait_exit(30), 0)
+        self.assertEqual(game.stderr().count(NO_TEXTURES), 1)
 
     def test_texture_saved_while_running_is_reloaded(self):
         workdir = Path(tempfile.mkdtemp(prefix="showroom-"))

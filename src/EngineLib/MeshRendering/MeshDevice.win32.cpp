@@ -4,9 +4,14 @@
 
 #include "Assets/ImageData.h"
 #include "Assets/MeshData.h"
+#include "Core/Console.h"
+#include "Core/Log.h"
+#include "MeshRendering/DescriptorTableCheck.win32.h"
 #include "MeshRendering/MeshRenderer.h"
 #include "Renderer/DeviceFormats.win32.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -222,6 +227,32 @@ void MeshDeviceRecord::WriteView(ID3D12Resource* texture, uint32_t slot, uint32_
     Device()->CreateShaderResourceView(texture, &view, handle);
 }
 
+void MeshDeviceRecord::CheckDescriptorTables()
+{
+    m_TablesChecked = true;
+    // Borrowed: the check is done with it before it returns.
+    const uint32_t slot = m_FreeSlots.back();
+    const auto start = std::chrono::steady_clock::now();
+    std::string reason;
+    const DescriptorTableCheck::Result result =
+        DescriptorTableCheck::Run(Device(), m_TextureHeap, slot, m_DescriptorSize, reason);
+    const double milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    char took[64];
+    std::snprintf(took, sizeof(took), "Descriptor tables checked in %.1f ms: ", milliseconds);
+    if (result == DescriptorTableCheck::Result::Ignored)
+    {
+        m_TablesIgnored = true;
+        ENGINE_LOG_ERR(LogLevel::Debug, std::string(took) + "ignored.\n");
+        ENGINE_LOG_ERR(LogLevel::Warning, "Textures cannot be drawn on this Direct3D 12 driver (its descriptor tables are "
+                                          "ignored); textured models draw in their base colour instead.\n");
+    }
+    else if (result == DescriptorTableCheck::Result::Works)
+        ENGINE_LOG_ERR(LogLevel::Debug, std::string(took) + "textures draw.\n");
+    else
+        ENGINE_LOG_ERR(LogLevel::Debug, std::string(took) + "the check failed, textures are drawn as usual:\n" + reason);
+}
+
 uint32_t MeshDevice::CreateTexture(const ImageData& image)
 {
     if (m_TextureHeap == nullptr)
@@ -237,6 +268,8 @@ uint32_t MeshDevice::CreateTexture(const ImageData& image)
     }
     if (m_FreeSlots.empty() || image.mips.empty())
         return 0;
+    if (!m_TablesChecked)
+        CheckDescriptorTables();
     GpuTexture gpu;
     gpu.texture = UploadTexture(image);
     gpu.slot = m_FreeSlots.back();
@@ -321,7 +354,7 @@ void MeshDevice::Draw(const DrawBatch& batch)
     if (mesh == m_Meshes.end())
         return;
     const auto texture = batch.gpuTexture != 0 ? m_Textures.find(batch.gpuTexture) : m_Textures.end();
-    const int pipeline = texture != m_Textures.end() ? 1 : 0;
+    const int pipeline = texture != m_Textures.end() && !m_TablesIgnored ? 1 : 0;
     ID3D12GraphicsCommandList* list = CommandList();
     if (pipeline != m_Bound)
     {

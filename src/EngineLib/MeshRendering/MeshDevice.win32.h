@@ -59,11 +59,16 @@ struct MeshDeviceRecord
     // Let go, and the slots they held: released once the frames that used them were waited for.
     std::vector<ID3D12Resource*> m_Retired;
     std::vector<uint32_t> m_RetiredSlots;
+    // Whether textures can be drawn here, checked once at the first texture (DescriptorTableCheck):
+    // where the driver ignores descriptor tables, textured parts draw untextured, in their colour.
+    bool m_TablesChecked = false;
+    bool m_TablesIgnored = false;
     int m_BackBuffer = 0;
     int m_Bound = -1; // the pipeline bound in the current frame
 
     // A default-heap texture with its upload recorded; null when it cannot be made.
     ID3D12Resource* UploadTexture(const ImageData& image);
+    void CheckDescriptorTables();
     void WriteView(ID3D12Resource* texture, uint32_t slot, uint32_t mipLevels);
     void ReleasePipelines(ID3D12RootSignature* (&roots)[2], ID3D12PipelineState* (&pipelines)[2]);
     void Release();
