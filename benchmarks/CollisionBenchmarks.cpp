@@ -266,4 +266,40 @@ void BM_CollideBareLoopDensePile(benchmark::State& state)
     SetPairCounters(state, count, overlaps);
 }
 BENCHMARK(BM_CollideBareLoopDensePile)->Arg(1000)->Unit(benchmark::kMicrosecond);
+// The pass over sparse dynamic boxes that move every frame, its pairs found by testing every one
+// (second argument 0) or by the broad phase (1). The boxes move outside the timing.
+void BM_CollidePassSparseMoving(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::vector<glm::vec3> positions = Scatter(count, SparseSide(count));
+    World world(positions, CollisionBodyType::Dynamic);
+    Entity** entities = world.game->GetEntities();
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> speed(-0.05f, 0.05f);
+    std::vector<glm::vec3> velocities(static_cast<size_t>(count));
+    for (glm::vec3& v : velocities)
+        v = glm::vec3(speed(rng), speed(rng), speed(rng));
+    CollisionsSystem* collisions = CollisionsSystem::GetInstance();
+    collisions->SetPairFinding(state.range(1) != 0 ? CollisionsSystem::PairFinding::BroadPhase
+                                                   : CollisionsSystem::PairFinding::AllPairs);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < count; ++i)
+        {
+            Transform& t = *entities[i]->transform;
+            t.SetPosition(t.GetPosition() + velocities[static_cast<size_t>(i)]);
+        }
+        state.ResumeTiming();
+        collisions->Update();
+        benchmark::ClobberMemory();
+    }
+    collisions->SetPairFinding(CollisionsSystem::PairFinding::Automatic);
+    state.counters["colliders"] = count;
+}
+BENCHMARK(BM_CollidePassSparseMoving)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 } // namespace

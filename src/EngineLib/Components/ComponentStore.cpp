@@ -11,44 +11,6 @@ size_t ComponentTypes::Next()
     return next++;
 }
 
-ComponentStore& ComponentStore::GetInstance()
-{
-    static ComponentStore instance;
-    return instance;
-}
-
-Component* ComponentStore::FindByFlag(const Entity* entity, uint32_t flag) const
-{
-    // One flag at a time: a component has a single one.
-    if ((entity->componentMask & flag) == 0 || (flag & (flag - 1)) != 0)
-        return nullptr;
-    return ByFlag(flag, entity->GetHandle().index);
-}
-
-void ComponentStore::SetByFlag(uint32_t flag, uint32_t entitySlot, Component* component)
-{
-    std::vector<Component*>& byEntity = m_ByFlag[FlagBit(flag)];
-    if (entitySlot >= byEntity.size())
-    {
-        if (component == nullptr)
-            return;
-        byEntity.resize(entitySlot + 1 + entitySlot / 2, nullptr);
-    }
-    byEntity[entitySlot] = component;
-}
-
-void ComponentStore::SetInWorld(const Entity* entity, bool inWorld)
-{
-    const uint32_t slot = entity->GetHandle().index;
-    if (slot >= m_InWorld.size())
-    {
-        if (!inWorld)
-            return;
-        m_InWorld.resize(slot + 1 + slot / 2, 0);
-    }
-    m_InWorld[slot] = inWorld ? 1 : 0;
-}
-
 bool ComponentStore::InitLists(size_t capacity)
 {
     std::free(m_Lists);
@@ -69,59 +31,6 @@ ComponentList** ComponentStore::ResizeLists(size_t newCapacity)
         std::memset(m_Lists + m_ListsCapacity, 0, (newCapacity - m_ListsCapacity) * sizeof(ComponentList*));
     m_ListsCapacity = newCapacity;
     return m_Lists;
-}
-
-ComponentList*& ComponentStore::ListSlot(const Entity* entity)
-{
-    if (entity->IsHandedOver())
-        return m_Lists[entity->index];
-    const uint32_t slot = entity->GetHandle().index;
-    if (slot >= m_UnplacedLists.size())
-        m_UnplacedLists.resize(slot + 1 + slot / 2, nullptr);
-    return m_UnplacedLists[slot];
-}
-
-ComponentList* ComponentStore::FindList(const Entity* entity) const
-{
-    if (entity->IsHandedOver())
-        return m_Lists[entity->index];
-    const uint32_t slot = entity->GetHandle().index;
-    return slot < m_UnplacedLists.size() ? m_UnplacedLists[slot] : nullptr;
-}
-
-void ComponentStore::OnEntityPlaced(const Entity* entity)
-{
-    const uint32_t slot = entity->GetHandle().index;
-    ComponentList* list = nullptr;
-    if (slot < m_UnplacedLists.size())
-        std::swap(list, m_UnplacedLists[slot]);
-    m_Lists[entity->index] = list;
-}
-
-ComponentList*& ComponentStore::EnsureList(const Entity* entity)
-{
-    ComponentList*& list = ListSlot(entity);
-    if (list == nullptr)
-        list = new (m_ListStorage.Allocate()) ComponentList();
-    return list;
-}
-
-void ComponentStore::DeleteListObject(ComponentList* list)
-{
-    m_SpareNodes.splice(m_SpareNodes.begin(), *list);
-    list->~ComponentList();
-    m_ListStorage.Free(list);
-}
-
-void ComponentStore::Append(ComponentList& list, Component* component)
-{
-    if (m_SpareNodes.empty())
-    {
-        list.push_back(component);
-        return;
-    }
-    list.splice(list.end(), m_SpareNodes, m_SpareNodes.begin());
-    list.back() = component;
 }
 
 void ComponentStore::Unlink(ComponentList*& list, Component* component)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -86,7 +87,11 @@ size_t IndexOf()
 class ComponentStore
 {
 public:
-    static ComponentStore& GetInstance();
+    static ComponentStore& GetInstance()
+    {
+        static ComponentStore instance;
+        return instance;
+    }
 
     ComponentStore() = default;
     ComponentStore(const ComponentStore&) = delete;
@@ -319,6 +324,91 @@ void ComponentStore::ForEach(F&& fn) const
         if (i < pool->Size() && pool->ComponentAt(i) == visited)
             ++i;
     }
+}
+
+inline void ComponentStore::SetByFlag(uint32_t flag, uint32_t entitySlot, Component* component)
+{
+    std::vector<Component*>& byEntity = m_ByFlag[FlagBit(flag)];
+    if (entitySlot >= byEntity.size())
+    {
+        if (component == nullptr)
+            return;
+        byEntity.resize(entitySlot + 1 + entitySlot / 2, nullptr);
+    }
+    byEntity[entitySlot] = component;
+}
+
+inline void ComponentStore::SetInWorld(const Entity* entity, bool inWorld)
+{
+    const uint32_t slot = entity->GetHandle().index;
+    if (slot >= m_InWorld.size())
+    {
+        if (!inWorld)
+            return;
+        m_InWorld.resize(slot + 1 + slot / 2, 0);
+    }
+    m_InWorld[slot] = inWorld ? 1 : 0;
+}
+
+inline ComponentList*& ComponentStore::ListSlot(const Entity* entity)
+{
+    if (entity->IsHandedOver())
+        return m_Lists[entity->index];
+    const uint32_t slot = entity->GetHandle().index;
+    if (slot >= m_UnplacedLists.size())
+        m_UnplacedLists.resize(slot + 1 + slot / 2, nullptr);
+    return m_UnplacedLists[slot];
+}
+
+inline ComponentList* ComponentStore::FindList(const Entity* entity) const
+{
+    if (entity->IsHandedOver())
+        return m_Lists[entity->index];
+    const uint32_t slot = entity->GetHandle().index;
+    return slot < m_UnplacedLists.size() ? m_UnplacedLists[slot] : nullptr;
+}
+
+inline void ComponentStore::OnEntityPlaced(const Entity* entity)
+{
+    const uint32_t slot = entity->GetHandle().index;
+    ComponentList* list = nullptr;
+    if (slot < m_UnplacedLists.size())
+        std::swap(list, m_UnplacedLists[slot]);
+    m_Lists[entity->index] = list;
+}
+
+inline ComponentList*& ComponentStore::EnsureList(const Entity* entity)
+{
+    ComponentList*& list = ListSlot(entity);
+    if (list == nullptr)
+        list = new (m_ListStorage.Allocate()) ComponentList();
+    return list;
+}
+
+inline void ComponentStore::DeleteListObject(ComponentList* list)
+{
+    m_SpareNodes.splice(m_SpareNodes.begin(), *list);
+    list->~ComponentList();
+    m_ListStorage.Free(list);
+}
+
+inline void ComponentStore::Append(ComponentList& list, Component* component)
+{
+    if (m_SpareNodes.empty())
+    {
+        list.push_back(component);
+        return;
+    }
+    list.splice(list.end(), m_SpareNodes, m_SpareNodes.begin());
+    list.back() = component;
+}
+
+inline Component* ComponentStore::FindByFlag(const Entity* entity, uint32_t flag) const
+{
+    // One flag at a time: a component has a single one.
+    if ((entity->componentMask & flag) == 0 || (flag & (flag - 1)) != 0)
+        return nullptr;
+    return ByFlag(flag, entity->GetHandle().index);
 }
 
 // The shorthand the systems use.

@@ -49,6 +49,7 @@ void CollisionsSystem::Uninit()
     ECSystem::Uninit();
     m_IsSwapped = false;
     std::vector<CollisionComponent*>().swap(m_Colliders);
+    m_Broad = BroadPhase();
     m_IsInitialized = false;
 }
 
@@ -159,8 +160,10 @@ void CollisionsSystem::Push(Entity* entity, const glm::vec3& worldDelta)
 {
     Transform& transform = *entity->transform;
     transform.SetPosition(transform.GetPosition() + Hierarchy::ToParentSpace(*entity, worldDelta));
-    // Later pairs of the pass see the moved body.
-    if (entity->GetParent() != nullptr)
+    // Later pairs of the pass see the moved body, and the children it carries.
+    if (!entity->GetChildren().empty())
+        m_WorldViews.clear();
+    else if (entity->GetParent() != nullptr)
         m_WorldViews.erase(entity);
 }
 
@@ -169,62 +172,86 @@ void CollisionsSystem::Update()
     const int32_t last = EntityArray::lastIndex;
     if (last < 0 || m_ColliderCount < 2)
         return;
-    const ScriptsSystem* scripts = ScriptsSystem::GetInstance();
 
     // One lookup per entity instead of one per pair: the lookup walks the entity's component
     // list, which would otherwise cost more than most pair tests.
     m_Colliders.resize(static_cast<size_t>(last) + 1);
     m_WorldViews.clear();
     for (int32_t i = 0; i <= last; ++i)
-        m_Colliders[static_cast<size_t>(i)] =
-            m_Store->Find<CollisionComponent>(m_Entities[i]);
+        m_Colliders[static_cast<size_t>(i)] = m_Store->Find<CollisionComponent>(m_Entities[i]);
 
+    const bool broad = m_PairFinding == PairFinding::BroadPhase ||
+                       (m_PairFinding == PairFinding::Automatic && m_ColliderCount >= BroadPhaseFrom);
+    if (broad)
+        UpdateWithBroadPhase(last);
+    else
+        UpdateAllPairs(last);
+}
+
+void CollisionsSystem::UpdateAllPairs(int32_t last)
+{
     for (int32_t i = 0; i <= last; ++i)
     {
-        Entity* eA = m_Entities[i];
         CollisionComponent* colA = ColliderAt(i);
         if (colA == nullptr || colA->bodyType == CollisionBodyType::None)
             continue;
         for (int32_t j = i + 1; j <= last; ++j)
         {
-            Entity* eB = m_Entities[j];
             CollisionComponent* colB = ColliderAt(j);
             if (colB == nullptr || colB->bodyType == CollisionBodyType::None)
                 continue;
-
-            // Box pairs, the common case, skip the dispatch call; the result is the same.
-            const CollisionResult cResult =
-                colA->shapeType == CollisionShapeType::AABB && colB->shapeType == CollisionShapeType::AABB
-                    ? AABBvsAABB(static_cast<const AABBCollisionComponent&>(*colA),
-                                 static_cast<const AABBCollisionComponent&>(*colB), eA, eB)
-                    : IsColliding(*colA, *colB, eA, eB);
-            if (!cResult.isColliding)
+            bool scriptRan = false;
+            if (!Collide(i, *colA, j, *colB, scriptRan))
                 continue;
-
-            // Pushes take effect at once, so later pairs of this pass see the moved body.
-            if (colA->bodyType == CollisionBodyType::Dynamic)
-                Push(eA, cResult.normal * cResult.depth);
-            // A's script runs before B moves.
-            if (EntityScript* script = scripts->RunningScript(eA))
-            {
-                CallbackOwners::Scope owner(script);
-                script->OnCollision(cResult);
-            }
-
-            CollisionResult cResultForB = cResult;
-            cResultForB.normal = -cResult.normal;
-            cResultForB.other = eA;
-            if (colB->bodyType == CollisionBodyType::Dynamic)
-                Push(eB, cResultForB.normal * cResultForB.depth);
-            if (EntityScript* script = scripts->RunningScript(eB))
-            {
-                CallbackOwners::Scope owner(script);
-                script->OnCollision(cResultForB);
-            }
             // A script may have removed A's collider (RemoveComponent): the pass stops using it.
             colA = ColliderAt(i);
             if (colA == nullptr || colA->bodyType == CollisionBodyType::None)
                 break;
         }
     }
+}
+
+bool CollisionsSystem::Collide(int32_t i, CollisionComponent& colA, int32_t j, CollisionComponent& colB,
+                               bool& scriptRan)
+{
+    Entity* eA = m_Entities[i];
+    Entity* eB = m_Entities[j];
+    // Box pairs, the common case, skip the dispatch call; the result is the same.
+    const CollisionResult cResult =
+        colA.shapeType == CollisionShapeType::AABB && colB.shapeType == CollisionShapeType::AABB
+            ? AABBvsAABB(static_cast<const AABBCollisionComponent&>(colA),
+                         static_cast<const AABBCollisionComponent&>(colB), eA, eB)
+            : IsColliding(colA, colB, eA, eB);
+    if (!cResult.isColliding)
+        return false;
+
+    const ScriptsSystem* scripts = ScriptsSystem::GetInstance();
+    // Pushes take effect at once, so later pairs of this pass see the moved body.
+    if (colA.bodyType == CollisionBodyType::Dynamic)
+        Push(eA, cResult.normal * cResult.depth);
+    // A's script runs before B moves.
+    if (EntityScript* script = scripts->RunningScript(eA))
+    {
+        CallbackOwners::Scope owner(script);
+        script->OnCollision(cResult);
+        scriptRan = true;
+        // It may have moved anything, a parent too.
+        m_WorldViews.clear();
+    }
+
+    CollisionResult cResultForB = cResult;
+    cResultForB.normal = -cResult.normal;
+    cResultForB.other = eA;
+    // Looked up again: A's script may have removed B's collider.
+    const CollisionComponent* bodyB = scriptRan ? ColliderAt(j) : &colB;
+    if (bodyB != nullptr && bodyB->bodyType == CollisionBodyType::Dynamic)
+        Push(eB, cResultForB.normal * cResultForB.depth);
+    if (EntityScript* script = scripts->RunningScript(eB))
+    {
+        CallbackOwners::Scope owner(script);
+        script->OnCollision(cResultForB);
+        scriptRan = true;
+        m_WorldViews.clear();
+    }
+    return true;
 }

@@ -239,3 +239,27 @@ TEST_F(CollisionsSystemTest, ServesTheColliderFlagLastInTheTable)
     EXPECT_FALSE(collisions->Init()) << "already initialised";
 }
 } // namespace
+
+TEST_F(CollisionsSystemTest, AChildMovesWithAParentPushedEarlierInThePass)
+{
+    // The child comes before its parent in the array, so it is met (pair 0-1) before the parent
+    // is pushed (pair 0-2); the pair 1-3 must see it where the push took it.
+    Entity* wall = Spawn();
+    Entity* child = Spawn();
+    Entity* parent = Spawn();
+    Entity* post = Spawn();
+    systems->AddComponent<AABBCollisionComponent>(wall)->bodyType = BodyType::Static;
+    systems->AddComponent<AABBCollisionComponent>(child)->bodyType = BodyType::Static;
+    systems->AddComponent<AABBCollisionComponent>(parent)->bodyType = BodyType::Dynamic;
+    systems->AddComponent<AABBCollisionComponent>(post)->bodyType = BodyType::Static;
+    parent->transform->SetPosition(X(0.9f));
+    child->transform->SetPosition(0.0f, 2.0f, 0.0f);
+    post->transform->SetPosition(1.95f, 2.0f, 0.0f);
+    game->SetParent(child, parent);
+    Own(new ContactScript(post, log));
+    game->Update();
+    EXPECT_NEAR(parent->transform->GetPosition().x, 1.0f, 1e-6f);
+    // At the child's old place (x 0.9) it would end at 1.4, short of the post's 1.45.
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].other, child->index);
+}
