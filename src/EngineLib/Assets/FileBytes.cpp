@@ -21,10 +21,30 @@ bool ReadFileBytes(const std::string& path, size_t maxBytes, std::vector<uint8_t
         reason = "the file name is not UTF-8";
         return false;
     }
+    // Told from what the path is, before opening it: opening a FIFO waits for a writer, and a
+    // device may never end.
     std::error_code code;
-    if (std::filesystem::is_directory(file, code))
+    switch (std::filesystem::status(file, code).type())
     {
+    case std::filesystem::file_type::regular:
+    case std::filesystem::file_type::not_found:
+    case std::filesystem::file_type::none:
+        break; // opening says what is missing
+    case std::filesystem::file_type::directory:
         reason = "is a directory";
+        return false;
+    case std::filesystem::file_type::fifo:
+        reason = "is not a regular file (a FIFO)";
+        return false;
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block:
+        reason = "is not a regular file (a device)";
+        return false;
+    case std::filesystem::file_type::socket:
+        reason = "is not a regular file (a socket)";
+        return false;
+    default:
+        reason = "is not a regular file";
         return false;
     }
     std::ifstream stream(file, std::ios::binary | std::ios::ate);

@@ -1,5 +1,6 @@
 #include "Assets/GltfGuard.h"
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 namespace
@@ -45,6 +46,26 @@ bool ByteCount(const nlohmann::json& object, const char* key, uint64_t& value)
         return false;
     value = it->get<uint64_t>();
     return true;
+}
+
+bool CheckBufferTotal(const nlohmann::json& root, std::string& reason)
+{
+    const auto buffers = root.find("buffers");
+    if (buffers == root.end() || !buffers->is_array())
+        return true;
+    uint64_t total = 0;
+    for (const nlohmann::json& buffer : *buffers)
+    {
+        uint64_t length = 0;
+        if (!buffer.is_object() || !ByteCount(buffer, "byteLength", length))
+            continue; // tinygltf names what is wrong with it
+        total = length > UINT64_MAX - total ? UINT64_MAX : total + length;
+    }
+    if (total <= Assets::MaxGltfBytes)
+        return true;
+    reason = "buffers declare " + std::to_string(total) + " bytes together (at most " +
+             std::to_string(Assets::MaxGltfBytes) + ")";
+    return false;
 }
 
 bool CheckBufferViews(const nlohmann::json& root, std::string& reason)
@@ -94,6 +115,6 @@ bool CheckGltfJson(const uint8_t* json, size_t size, std::string& reason)
     const nlohmann::json root = nlohmann::json::parse(json, json + size, nullptr, false);
     if (root.is_discarded() || !root.is_object())
         return true;
-    return CheckBufferViews(root, reason);
+    return CheckBufferTotal(root, reason) && CheckBufferViews(root, reason);
 }
 } // namespace Assets

@@ -24,8 +24,8 @@ namespace
 {
 using namespace GltfAccess;
 
-// The model file and each external buffer.
-constexpr size_t MaxFileBytes = size_t(256) << 20;
+// The model file and each external buffer; the buffers together are bounded by the guard.
+constexpr size_t MaxFileBytes = size_t(Assets::MaxGltfBytes);
 // Node instances copy their meshes' vertices: a small file naming a large mesh many times must not
 // become a huge allocation.
 constexpr size_t MaxVertices = size_t(1) << 24;
@@ -75,10 +75,12 @@ void CheckGlbFraming(const uint8_t* bytes, size_t size)
 }
 
 // File access for tinygltf: reading through ReadFileBytes (UTF-8 names, size limit), writing never.
+// Whatever exists is found, so that the reader says why a FIFO, a device or a folder is refused
+// instead of tinygltf calling it missing.
 bool FileExists(const std::string& path, void*)
 {
     std::error_code code;
-    return std::filesystem::is_regular_file(std::filesystem::u8path(path), code);
+    return std::filesystem::exists(std::filesystem::u8path(path), code);
 }
 
 std::string ExpandFilePath(const std::string& path, void*)
@@ -371,25 +373,28 @@ private:
             throw Invalid(name + ": " + std::to_string(indices.size()) +
                           " indices do not make whole triangles");
 
+        // Counts compared before reading: a byte-sized accessor would take eight times its bytes.
         std::vector<glm::vec3> normals;
         if (attribute("NORMAL") >= 0)
         {
-            normals = ReadVectors<3>(ViewAccessor(m_Model, attribute("NORMAL"), "NORMAL", TINYGLTF_TYPE_VEC3,
-                                                  {TINYGLTF_COMPONENT_TYPE_FLOAT}));
-            if (normals.size() != vertexCount)
+            const AccessorView view = ViewAccessor(m_Model, attribute("NORMAL"), "NORMAL", TINYGLTF_TYPE_VEC3,
+                                                   {TINYGLTF_COMPONENT_TYPE_FLOAT});
+            if (view.count != vertexCount)
                 throw Invalid(name + ": NORMAL and POSITION counts differ");
+            normals = ReadVectors<3>(view);
         }
         else
             normals = SmoothNormals(positions, indices);
         std::vector<glm::vec2> texCoords;
         if (attribute("TEXCOORD_0") >= 0)
         {
-            texCoords = ReadVectors<2>(
+            const AccessorView view =
                 ViewAccessor(m_Model, attribute("TEXCOORD_0"), "TEXCOORD_0", TINYGLTF_TYPE_VEC2,
                              {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
-                              TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT}));
-            if (texCoords.size() != vertexCount)
+                              TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT});
+            if (view.count != vertexCount)
                 throw Invalid(name + ": TEXCOORD_0 and POSITION counts differ");
+            texCoords = ReadVectors<2>(view);
         }
 
         uint32_t material;

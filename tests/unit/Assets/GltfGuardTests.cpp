@@ -127,4 +127,35 @@ TEST_P(GltfGuardTest, RefusesInOnePrintableLine)
 
 INSTANTIATE_TEST_SUITE_P(Table, GltfGuardTest, ::testing::ValuesIn(HostileCases),
                          [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+// Buffers are read whole, each up to the model file's limit: a file naming the same external buffer
+// hundreds of times would read it as often. Their declared lengths together are bounded first.
+TEST(GltfGuardTests, BuffersTogetherAreBoundedBeforeAnyIsRead)
+{
+    const size_t megabyte = size_t(1) << 20;
+    const std::string bin = TempPath("buffer-1mb.bin");
+    Write(bin, std::vector<uint8_t>(megabyte, 0));
+    std::string buffers = R"({"byteLength": 36, "uri": "data:application/octet-stream;base64,)" +
+                          std::string(48, 'A') + "\"}";
+    for (int i = 0; i < 256; ++i)
+        buffers += R"(, {"byteLength": 1048576, "uri": "zelk-assets-buffer-1mb.bin"})";
+    const std::string json =
+        R"({"asset": {"version": "2.0"}, "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
+ "nodes": [{"mesh": 0}], "buffers": [)" +
+        buffers + R"(], "bufferViews": [{"buffer": 0, "byteLength": 36}],
+ "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}]})";
+    const std::string model = TempPath("buffers-257mb.gltf");
+    Write(model, Bytes(json));
+    MeshData mesh;
+    std::string error;
+    EXPECT_FALSE(Assets::LoadMesh(model, mesh, error));
+    ExpectOneLine(error, model, "buffers declare 268435492 bytes together (at most 268435456)");
+
+    // Exactly the limit passes the guard: the file is read, and found shorter than declared.
+    const std::string exact = R"({"asset": {"version": "2.0"}, "buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64,)" +
+                              std::string(48, 'A') +
+                              R"("}, {"byteLength": 268435420, "uri": "zelk-assets-buffer-1mb.bin"}]})";
+    Write(model, Bytes(exact));
+    EXPECT_FALSE(Assets::LoadMesh(model, mesh, error));
+    ExpectOneLine(error, model, "File size mismatch");
+}
 } // namespace

@@ -1,5 +1,6 @@
 #include "Audio/SoundLoader.h"
 #include "unit/Assets/AssetTestFiles.h"
+#include "unit/Assets/SpecialFiles.h"
 #include "unit/Audio/SoundTestFiles.h"
 
 #include <chrono>
@@ -213,4 +214,31 @@ TEST(SoundLoaderTests, MutatedFilesNeverCrash)
         }
     }
 }
+class SpecialSoundFileTest : public ::testing::TestWithParam<SpecialFiles::Case>
+{
+};
+
+// A FIFO or a device named as a sound is refused from what it is, before it is opened or read.
+TEST_P(SpecialSoundFileTest, IsRefusedInOneLineBeforeReading)
+{
+    const SpecialFiles::Case& c = GetParam();
+    const std::string path = AssetTestFiles::TempPath(std::string("special-sound-") + c.name);
+    ASSERT_TRUE(SpecialFiles::Make(c.name, path)) << path;
+    bool loaded = true;
+    std::string error;
+    ASSERT_TRUE(SpecialFiles::RunBounded(
+        path,
+        [path](std::string& line)
+        {
+            SoundData sound;
+            return Audio::LoadSoundFile(path, sound, line);
+        },
+        loaded, error))
+        << "loading " << path << " did not return within ten seconds";
+    EXPECT_FALSE(loaded);
+    ExpectOneLine(error, path, c.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SpecialSoundFileTest, ::testing::ValuesIn(SpecialFiles::Cases()),
+                         [](const ::testing::TestParamInfo<SpecialFiles::Case>& info) { return info.param.name; });
 } // namespace
