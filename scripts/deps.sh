@@ -8,6 +8,10 @@ RUN_PACKAGES=(wine wine64 mesa-vulkan-drivers xvfb xdotool imagemagick x11-utils
 # The MSVC-mode compile check parses the Windows build with clang; test_audio captures what Wine
 # plays with ALSA's file plugin (part of libasound2, which Wine already brings).
 TEST_PACKAGES=(clang python3-yaml libasound2)
+# The fuzz programs of the file readers: Debian 12's clang is clang 14, whose libFuzzer and
+# sanitizer runtimes are only recommended by it (apt-get here installs no recommends).
+FUZZ_PACKAGES=(cmake ninja-build clang libclang-rt-14-dev libglm-dev libtinygltf-dev nlohmann-json3-dev
+               libstb-dev)
 
 ensure_packages() {
     local missing=()

@@ -17,26 +17,11 @@ case $target in
 esac
 
 source scripts/deps.sh
-# Debian 12's clang is clang 14, with libFuzzer.
-ensure_packages cmake ninja-build clang libglm-dev libtinygltf-dev nlohmann-json3-dev libstb-dev
+ensure_packages "${FUZZ_PACKAGES[@]}"
 cmake --preset fuzz >/dev/null
 # Two runs at once share build/fuzz: start the second once the first is fuzzing.
 cmake --build --preset fuzz --target "fuzz_$target"
 
-corpus=build/fuzz/corpus/$target
-findings=build/fuzz/findings/$target
-mkdir -p "$corpus" "$findings"
-seeds=build/fuzz/seeds/$target
-rm -rf "$seeds" && mkdir -p "$seeds"
-for folder in tests/fuzz/seeds/$format tests/fuzz/regressions/$format; do
-    [[ -d $folder ]] && cp "$folder"/* "$seeds"/ 2>/dev/null || true
-done
-while read -r kind path; do
-    [[ $kind == "$format" ]] && cp "$path" "$seeds"/
-done < <(grep -v '^#' tests/fuzz/seeds.txt)
-
-options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
-         -artifact_prefix="$findings/")
-[[ -f tests/fuzz/dictionaries/$format.dict ]] && options+=(-dict="tests/fuzz/dictionaries/$format.dict")
 # The corpus it grows stays in build/fuzz between runs; the seeds are read, never written.
-exec "build/fuzz/tests/fuzz/fuzz_$target" "${options[@]}" "$@" "$corpus" "$seeds"
+exec tests/fuzz/run_target.sh "build/fuzz/tests/fuzz/fuzz_$target" "$format" "$seconds" \
+    "build/fuzz/corpus/$target" "build/fuzz/findings/$target" "$@"
