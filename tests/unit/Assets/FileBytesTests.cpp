@@ -2,7 +2,7 @@
 #include "Assets/ImageLoader.h"
 #include "Assets/MeshLoader.h"
 #include "unit/Assets/AssetTestFiles.h"
-#include "unit/Assets/SpecialFiles.h"
+#include "unit/Assets/NonRegularFiles.h"
 
 #include <functional>
 #include <ostream>
@@ -46,14 +46,14 @@ const Reader Readers[] = {
 
 struct SpecialCase
 {
-    SpecialFiles::Case file;
+    NonRegularFiles::Case file;
     const Reader* reader;
 };
 
 std::vector<SpecialCase> SpecialCases()
 {
     std::vector<SpecialCase> cases;
-    for (const SpecialFiles::Case& file : SpecialFiles::Cases())
+    for (const NonRegularFiles::Case& file : NonRegularFiles::Cases())
         for (const Reader& reader : Readers)
             cases.push_back({file, &reader});
     return cases;
@@ -73,11 +73,11 @@ TEST_P(SpecialFileTest, IsRefusedInOneLineBeforeReading)
 {
     const SpecialCase& c = GetParam();
     const std::string path = TempPath(std::string("special-") + c.file.name + "-" + c.reader->name);
-    ASSERT_TRUE(SpecialFiles::Make(c.file.name, path)) << path;
+    ASSERT_TRUE(NonRegularFiles::Make(c.file.name, path)) << path;
     bool loaded = true;
     std::string error;
     const auto read = c.reader->read;
-    ASSERT_TRUE(SpecialFiles::RunBounded(
+    ASSERT_TRUE(NonRegularFiles::RunBounded(
         path, [read, path](std::string& line) { return read(path, line); }, loaded, error))
         << c.reader->name << " of " << path << " did not return within ten seconds";
     EXPECT_FALSE(loaded);
@@ -103,23 +103,23 @@ std::string ModelNaming(const std::string& buffers, const std::string& images)
 const std::string TriangleBuffer =
     R"({"byteLength": 36, "uri": "data:application/octet-stream;base64,)" + std::string(48, 'A') + "\"}";
 
-class SpecialUriTest : public ::testing::TestWithParam<SpecialFiles::Case>
+class SpecialUriTest : public ::testing::TestWithParam<NonRegularFiles::Case>
 {
 };
 
 // An external buffer naming one refuses the model, in its line, naming the file and what it is.
 TEST_P(SpecialUriTest, AsABufferRefusesTheModel)
 {
-    const SpecialFiles::Case& c = GetParam();
+    const NonRegularFiles::Case& c = GetParam();
     const std::string name = std::string("zelk-assets-special-buffer-") + c.name;
     const std::string special = ::testing::TempDir() + name;
-    ASSERT_TRUE(SpecialFiles::Make(c.name, special)) << special;
+    ASSERT_TRUE(NonRegularFiles::Make(c.name, special)) << special;
     const std::string model = TempPath(std::string("special-buffer-") + c.name + ".gltf");
     Write(model, Bytes(ModelNaming(TriangleBuffer + R"(, {"byteLength": 36, "uri": ")" + name + "\"}",
                                    R"({"uri": "texture.png"})")));
     bool loaded = true;
     std::string error;
-    ASSERT_TRUE(SpecialFiles::RunBounded(
+    ASSERT_TRUE(NonRegularFiles::RunBounded(
         special,
         [model](std::string& line)
         {
@@ -135,10 +135,10 @@ TEST_P(SpecialUriTest, AsABufferRefusesTheModel)
 // An image naming one leaves the model whole; the image alone is refused when it is read.
 TEST_P(SpecialUriTest, AsAnImageIsRefusedWhenTheTextureIsRead)
 {
-    const SpecialFiles::Case& c = GetParam();
+    const NonRegularFiles::Case& c = GetParam();
     const std::string name = std::string("zelk-assets-special-image-") + c.name;
     const std::string special = ::testing::TempDir() + name;
-    ASSERT_TRUE(SpecialFiles::Make(c.name, special)) << special;
+    ASSERT_TRUE(NonRegularFiles::Make(c.name, special)) << special;
     const std::string model = TempPath(std::string("special-image-") + c.name + ".gltf");
     Write(model, Bytes(ModelNaming(TriangleBuffer, R"({"uri": ")" + name + "\"}")));
     MeshData mesh;
@@ -148,7 +148,7 @@ TEST_P(SpecialUriTest, AsAnImageIsRefusedWhenTheTextureIsRead)
     const std::string texture = mesh.materials[0].baseColorTexture;
     EXPECT_EQ(std::filesystem::path(texture).filename().string(), name);
     bool loaded = true;
-    ASSERT_TRUE(SpecialFiles::RunBounded(
+    ASSERT_TRUE(NonRegularFiles::RunBounded(
         special,
         [texture](std::string& line)
         {
@@ -161,6 +161,6 @@ TEST_P(SpecialUriTest, AsAnImageIsRefusedWhenTheTextureIsRead)
     ExpectOneLine(error, texture, c.reason);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SpecialUriTest, ::testing::ValuesIn(SpecialFiles::Cases()),
-                         [](const ::testing::TestParamInfo<SpecialFiles::Case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, SpecialUriTest, ::testing::ValuesIn(NonRegularFiles::Cases()),
+                         [](const ::testing::TestParamInfo<NonRegularFiles::Case>& info) { return info.param.name; });
 } // namespace

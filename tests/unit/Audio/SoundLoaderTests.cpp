@@ -1,6 +1,6 @@
 #include "Audio/SoundLoader.h"
 #include "unit/Assets/AssetTestFiles.h"
-#include "unit/Assets/SpecialFiles.h"
+#include "unit/Assets/NonRegularFiles.h"
 #include "unit/Audio/SoundTestFiles.h"
 
 #include <chrono>
@@ -214,19 +214,19 @@ TEST(SoundLoaderTests, MutatedFilesNeverCrash)
         }
     }
 }
-class SpecialSoundFileTest : public ::testing::TestWithParam<SpecialFiles::Case>
+class SpecialSoundFileTest : public ::testing::TestWithParam<NonRegularFiles::Case>
 {
 };
 
 // A FIFO or a device named as a sound is refused from what it is, before it is opened or read.
 TEST_P(SpecialSoundFileTest, IsRefusedInOneLineBeforeReading)
 {
-    const SpecialFiles::Case& c = GetParam();
+    const NonRegularFiles::Case& c = GetParam();
     const std::string path = AssetTestFiles::TempPath(std::string("special-sound-") + c.name);
-    ASSERT_TRUE(SpecialFiles::Make(c.name, path)) << path;
+    ASSERT_TRUE(NonRegularFiles::Make(c.name, path)) << path;
     bool loaded = true;
     std::string error;
-    ASSERT_TRUE(SpecialFiles::RunBounded(
+    ASSERT_TRUE(NonRegularFiles::RunBounded(
         path,
         [path](std::string& line)
         {
@@ -239,6 +239,6 @@ TEST_P(SpecialSoundFileTest, IsRefusedInOneLineBeforeReading)
     ExpectOneLine(error, path, c.reason);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SpecialSoundFileTest, ::testing::ValuesIn(SpecialFiles::Cases()),
-                         [](const ::testing::TestParamInfo<SpecialFiles::Case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, SpecialSoundFileTest, ::testing::ValuesIn(NonRegularFiles::Cases()),
+                         [](const ::testing::TestParamInfo<NonRegularFiles::Case>& info) { return info.param.name; });
 } // namespace

@@ -18,7 +18,7 @@
 
 // Paths that exist but are not regular files, which a loader must refuse before reading: opening a
 // FIFO waits for a writer, and a device may never end.
-namespace SpecialFiles
+namespace NonRegularFiles
 {
 struct Case
 {
@@ -101,4 +101,4 @@ inline bool RunBounded(const std::string& path, std::function<bool(std::string&)
     error = std::move(result.error);
     return true;
 }
-} // namespace SpecialFiles
+} // namespace NonRegularFiles
